@@ -1,0 +1,1 @@
+// display.cpp -- placeholder until the display is built

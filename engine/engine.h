@@ -1,0 +1,62 @@
+// engine.h -- the graphics engine: display and frame pacing, textures, sprites and primitives,
+// bitmap fonts. A thin immediate-mode layer over OpenGL; the only code that talks GL.
+#pragma once
+
+#include <cstdint>
+
+using TextureHandle = int; // OpenGL texture name; 0 means none
+
+constexpr int WorkImage = 1000;  // the image MakeTexture reads
+constexpr int SheetImage = 999;  // a sheet whose cells are copied into WorkImage
+
+// ---------------------------------------------------------------------------------------------
+// Display (display.cpp)
+
+struct EngineState {
+    int displayWidth = 0;
+    int displayHeight = 0;
+    void* window = nullptr;       // native window of window 0
+    bool contextOpen = false;
+    float defaultPointSize = 2.0f;
+    float defaultLineWidth = 2.0f;
+    int effectAngle = 0;          // whole degrees 0..359, advanced by ClearScreen
+};
+extern EngineState Engine;
+
+void InitEngine();
+// Asks "Fullscreen?", opens window 0 and the GL context. 1 full screen, 0 windowed.
+int OpenDisplay(int width, int height, const char* title);
+void SetClearColor(float r, float g, float b, float a);
+void ClearScreen();
+void Begin2D();
+void FlipBuffers();
+void CloseDisplay();
+
+// ---------------------------------------------------------------------------------------------
+// Textures (texture.cpp)
+
+TextureHandle MakeTexture(std::uint32_t keyColour, int flip, int filter);
+
+// ---------------------------------------------------------------------------------------------
+// Sprites and primitives (sprite.cpp)
+
+void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int effect,
+                float r, float g, float b, float a);
+void DrawBox(int x, int y, int w, int h, float r, float g, float b, float a);
+void DrawPoint(int x, int y, float r, float g, float b, float a, float size);
+void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a, float width);
+void PushMatrix();
+void Translate(float x, float y, float z);
+void Rotate(float angle);
+void PopMatrix();
+
+// ---------------------------------------------------------------------------------------------
+// Bitmap fonts and text (font.cpp)
+
+constexpr int FontCount = 21;
+constexpr int FontCodes = 121;
+extern TextureHandle GlyphTable[FontCount * FontCodes];
+
+void InitFontTable();
+void LoadFont(int font, const void* sheet, std::uint32_t sheetSize, int flip, int cell);
+void DrawText(int font, const char* text, int x, int y, int cw, int ch);

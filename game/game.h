@@ -1,0 +1,144 @@
+// game.h -- the race game's shared state: the track array, GameState, the texture tables, and
+// the operations of the race (program flow, assets, generator, driving, traffic, road, dashboard).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine.h"
+
+// ---------------------------------------------------------------------------------------------
+// Track and race state (state.cpp)
+
+constexpr int TrackCapacity = 30001;
+constexpr int SegmentLength = 300; // track units
+constexpr int RoadWidth = 1200;    // track units
+
+enum Scenery { CountryRoad = 1, Forest = 2, Mountain = 3 };
+
+// One record of the track: 24 slots of 32 bits; slots 5, 14 and 15 stay zero.
+struct TrackSegment {
+    float curve;
+    float hill;
+    std::int32_t width;
+    std::int32_t stripe;
+    std::int32_t marking;
+    std::int32_t unused5;
+    std::int32_t centreKind;
+    std::int32_t centreOffset;
+    std::int32_t trafficFlag;
+    std::int32_t trafficOffset;
+    float trafficPos;
+    float trafficSpeed;
+    std::int32_t leftSide;
+    std::int32_t rightSide;
+    std::int32_t unused14;
+    std::int32_t unused15;
+    std::int32_t treeKind1;
+    std::int32_t treeKind2;
+    std::int32_t treeOffset1;
+    std::int32_t treeOffset2;
+    std::int32_t treeKind3;
+    std::int32_t treeKind4;
+    std::int32_t treeOffset3;
+    std::int32_t treeOffset4;
+};
+static_assert(sizeof(TrackSegment) == 24 * 4, "a track record is 24 slots of 32 bits");
+
+struct GameState {
+    float speed;
+    float lateral;
+    float steer;
+    std::int32_t segmentIndex;
+    std::int32_t segmentPos;
+    std::int32_t distance;
+    float oilTemp;
+    std::int32_t trackLength;
+    std::int32_t scenery;
+    std::int32_t menuChoice;
+};
+
+extern GameState Game;
+extern TrackSegment* Track; // TrackCapacity records, allocated zero-filled at start-up
+
+// Allocates the zero-filled track array (once) and sets trackLength 1, scenery 1.
+void AllocateTrack();
+void ReleaseTrack();
+// Puts the whole race state back to its process-start values (for tests).
+void ResetGameState();
+
+// ---------------------------------------------------------------------------------------------
+// Textures of the race (assets.cpp)
+
+extern TextureHandle SkyTexture, PostTexture, ChevronRightTexture, ChevronLeftTexture,
+    KeepRightTexture, KeepLeftTexture, StartTexture, GoalTexture, NeedleTexture, DialTexture;
+extern TextureHandle TreeTextures[3][4];  // [picture 1..2][scenery 1..3]
+extern TextureHandle GroundTextures[4];   // [scenery 1..3]
+extern TextureHandle CarTextures[13];     // poses 0..12
+
+enum GameSound { EngineSound = 1, SkidSound = 2, OffRoadSound = 3 };
+
+void LoadAssets();
+
+// ---------------------------------------------------------------------------------------------
+// Program flow (flow.cpp)
+
+// The whole program: start-up, menu, race, shutdown. Returns the exit code (0).
+int RunGame(int argc, char** argv);
+// The pieces of the flow, for the tests and the replay harness.
+void StartUp();
+void MenuFrame();          // one frame of the menu
+bool MenuDone();           // Return was pressed in the last menu frame
+void SetUpScenery();       // scenery and generator from menuChoice
+void StartRace();
+void RaceFrame();          // one frame of the race
+void ShutDown();
+
+// Called after every presented race frame with the frame number (from 1); set by the replay
+// harness to record what it saw. nullptr in the game.
+extern void (*RaceFrameObserver)(int frame);
+
+// ---------------------------------------------------------------------------------------------
+// Track generator (random.cpp, track.cpp)
+
+void SeedRandom(std::uint32_t seed);
+std::int32_t RandomUpTo(std::int32_t n);
+void ResetRandom(); // back to never seeded (for tests)
+void GenerateTrack(std::int32_t length, std::int32_t seed, std::int32_t hillRarity,
+                   std::int32_t hillRange, std::int32_t curveRarity, std::int32_t curveRange,
+                   std::int32_t treeSpacing);
+
+// ---------------------------------------------------------------------------------------------
+// Driving model (driving.cpp) and traffic (traffic.cpp)
+
+void DriveCar();      // steps 1..9 of a race frame
+void DrawCar();       // step 10: steering decay and the car sprite
+void MoveTraffic();
+
+// ---------------------------------------------------------------------------------------------
+// Road projection (road.cpp), road slice (slice.cpp), roadside objects (roadside.cpp)
+
+extern std::int32_t walkSegment;
+
+void DrawRoad();
+void DrawRoadSlice(float centreX, std::int32_t halfWidth, float screenY, float scale,
+                   std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex,
+                   bool farEnd);
+void DrawRoadsideObjects(float centreX, std::int32_t halfWidth, float screenY, float scale,
+                         std::int32_t sliceIndex, float spriteShade);
+
+// Called with every slice's arguments before it is drawn; set by the replay harness.
+// nullptr in the game.
+extern void (*SliceObserver)(float centreX, std::int32_t halfWidth, float screenY, float scale,
+                             std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex,
+                             bool farEnd);
+
+// ---------------------------------------------------------------------------------------------
+// Dashboard (dashboard.cpp)
+
+void DrawDashboard();
+
+// ---------------------------------------------------------------------------------------------
+// Number conversions of the race
+
+// Float to integer, rounded to nearest with ties to even.
+std::int32_t RoundEven(double value);

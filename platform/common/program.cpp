@@ -1,0 +1,36 @@
+// program.cpp -- the command line and the end of the program
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+static struct {
+    int argc = 0;
+    char** argv = nullptr;
+    void (*cleanup)() = nullptr;
+} Program;
+
+void InitPlatform(int argc, char** argv)
+{
+    Program.argc = argc;
+    Program.argv = argv;
+}
+
+const char* FirstArgument()
+{
+    return Program.argc > 1 && Program.argv[1] ? Program.argv[1] : "";
+}
+
+void SetFinalCleanup(void (*cleanup)())
+{
+    Program.cleanup = cleanup;
+}
+
+void EndProgram()
+{
+    if (Program.cleanup) {
+        void (*cleanup)() = Program.cleanup;
+        Program.cleanup = nullptr;
+        cleanup();
+    }
+    std::exit(0);
+}

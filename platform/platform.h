@@ -1,0 +1,158 @@
+// platform.h -- the operating system behind the game: program, window, keyboard, message boxes,
+// images, sounds, wave output, built-in resources and text conversion.
+//
+// Two back ends implement the window, keyboard, message box and wave output parts of this
+// contract and are chosen at link time: platform/sdl (the real game: SDL2 window, GL context,
+// keyboard, audio device) and platform/scripted (the replay harness and the tests: scripted keys,
+// offscreen GL, no frame pacing). platform/common holds what both share: images, sounds,
+// resources and text. Nothing outside platform/ includes SDL or OpenAL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------
+// Program
+
+// Keeps the command line for FirstArgument. Called first by the main routine.
+void InitPlatform(int argc, char** argv);
+// The first command-line argument, "" when there is none.
+const char* FirstArgument();
+
+// The routine that the final clean-up runs (the game's shutdown releases). EndProgram runs it and
+// ends the process with exit code 0; it is how a refused full-screen mode ends the program.
+void SetFinalCleanup(void (*cleanup)());
+[[noreturn]] void EndProgram();
+
+// ---------------------------------------------------------------------------------------------
+// Message boxes (modal, no owner window)
+
+// One OK button. Returns when dismissed, at once when no box can be shown.
+void ShowInfoBox(const char* caption, const char* text);
+// Yes/No question: true for Yes. A box that cannot be shown counts as No.
+bool AskYesNo(const char* caption, const char* text);
+
+// ---------------------------------------------------------------------------------------------
+// Display mode, windows and the OpenGL context
+
+enum WindowStyle {
+    WindowCaptioned = 0,  // title bar and thin border, no system menu or boxes, centred
+    WindowFullscreen = 1, // borderless, at (0, 0), covering the screen
+};
+
+// Switches the screen to width x height at bits per pixel as a temporary change, undone when
+// the program ends. False when the exact mode is not offered or the switch did not happen.
+bool SetFullscreenMode(int width, int height, int bits);
+// Hides the mouse cursor (once; it is never shown again).
+void HideCursor();
+
+// Opens window `number` (the game uses 0 only) with a client area of width x height.
+bool OpenAppWindow(int number, const char* title, int width, int height, WindowStyle style);
+// The native handle of the window, nullptr when it is not open.
+void* NativeWindowOf(int number);
+void CloseAppWindow(int number);
+void CloseAllWindows();
+
+// Creates an OpenGL compatibility context (double-buffered, 32-bit colour, 16-bit depth) on the
+// window and makes it current. Failures are not reported: drawing then has no effect.
+void CreateGLContext(int number);
+void DeleteGLContext();
+// Presents the back buffer. The game advances one step per presented frame and was made for a
+// 60 Hz display, so presenting is paced to 60 frames a second (by vertical sync where the
+// display runs at about 60 Hz, otherwise by a frame timer).
+void PresentFrame();
+// Gives up the rest of the time slice.
+void YieldProcessor();
+// Brings the window to the foreground with the keyboard focus.
+void FocusAppWindow(int number);
+
+// Events returned by PumpEvents.
+enum AppEvent {
+    EventNone = 0,
+    EventCloseRequest = 1, // the system asked to close the window; the game ignores it
+    EventOther = 2,
+};
+// Dispatches at most one pending event without waiting. Key states follow every key the system
+// saw, however many events are still pending.
+AppEvent PumpEvents();
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+enum VirtualKey {
+    Key1, Key2, Key3, KeyReturn, KeyEscape, KeyLeft, KeyRight, KeyUp, KeyDown,
+    VirtualKeyCount
+};
+// Non-zero when the key is down now or went down since the previous query of that key.
+int QueryKey(VirtualKey key);
+
+// ---------------------------------------------------------------------------------------------
+// Images: numbered pictures of 32 bits per pixel
+
+// Decodes a BMP picture (4, 8 or 24 bits per pixel) into image `number`, replacing any image of
+// that number. A picture that does not decode leaves no image of that number.
+void DecodeBitmap(int number, const void* bmp, std::size_t size);
+// Copies the w x h rectangle at (x, y) of image `source` into image `target` (replacing it).
+void CopyImageRect(int source, int target, int x, int y, int w, int h);
+void ReleaseImage(int number);
+void ReleaseAllImages();
+// Width and height of image `number`; 0 by 0 when there is none.
+void QueryImageSize(int number, int* width, int* height);
+// Pixel reading: ReadImagePixel gives 0x00BBGGRR, y = 0 is the top row; 0 outside the image.
+void BeginImageRead(int number);
+std::uint32_t ReadImagePixel(int x, int y);
+void EndImageRead();
+
+// ---------------------------------------------------------------------------------------------
+// Sounds: numbered sound effects
+
+// Opens the sound device. Without one, every sound is silent and the game runs on.
+void InitSound();
+// Loads a PCM RIFF WAVE image from memory as sound `number`. A WAV that does not load leaves a
+// silent sound.
+void LoadSound(int number, const void* wav, std::size_t size);
+// Volume 0..100, linear in amplitude (v plays at 20*log10(v/100) dB); clamped.
+void SetSoundVolume(int number, int volume);
+// Stops, rewinds and plays the sound once or looping.
+void StartSound(int number, bool looping);
+// Plays the sound at hz samples per second (relative to its recorded rate).
+void SetSoundFrequency(int number, int hz);
+// Releases every sound and the device.
+void ReleaseAllSounds();
+
+// ---------------------------------------------------------------------------------------------
+// Wave output: 48000 Hz, 16-bit, stereo, one looping buffer
+
+// Opens the output device. False when there is none.
+bool OpenWaveOut();
+// Starts playing `bytes` bytes at `ring` round and round, until ResetWaveOut. The ring must stay
+// valid and may be rewritten behind the play position. False on failure or when not open.
+bool WriteWaveLoop(const void* ring, std::uint32_t bytes);
+// Bytes played since the loop was written (wraps at 2^32). It only moves past bytes the device
+// has already taken, so everything behind it may be rewritten.
+std::uint32_t WaveOutPosition();
+// Stops playing; the ring is no longer read.
+void ResetWaveOut();
+void CloseWaveOut();
+
+// Raises the calling thread to the highest priority granted without special rights.
+void RaiseThreadPriority();
+void SleepMilliseconds(int ms);
+// Milliseconds since some fixed moment.
+std::uint32_t TickCount();
+
+// ---------------------------------------------------------------------------------------------
+// Built-in resources: every file of assets/ is built into the executable
+
+// Finds the built-in file `name` (for instance "sky.bmp"). False when there is none.
+bool FindResource(const char* name, const std::uint8_t** data, std::size_t* size);
+// The same by number: the files in name order, counted from 1.
+bool FindResourceById(int id, const std::uint8_t** data, std::size_t* size);
+
+// ---------------------------------------------------------------------------------------------
+// Text
+
+// Writes the decimal text of value (a minus sign first if negative) right-aligned in `width`
+// characters, padded on the left with `pad`; a longer text keeps its first `width` characters.
+// out must hold width + 1 bytes.
+void IntToText(std::int32_t value, int width, char pad, char* out);

@@ -1,0 +1,1 @@
+// window.cpp -- placeholder until the scripted back end is built

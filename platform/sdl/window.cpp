@@ -1,0 +1,1 @@
+// window.cpp -- placeholder until the SDL back end is built

@@ -1,0 +1,1 @@
+// playback.cpp -- placeholder until playback is built
