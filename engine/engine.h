@@ -31,6 +31,9 @@ void ClearScreen();
 void Begin2D();
 void FlipBuffers();
 void CloseDisplay();
+// Reads the w x h pixels at (x, y) of the picture being drawn (the back buffer), top row first,
+// 4 bytes a pixel (red, green, blue, alpha): for screenshots and tests.
+void ReadFramePixels(int x, int y, int w, int h, std::uint8_t* rgba);
 
 // ---------------------------------------------------------------------------------------------
 // Textures (texture.cpp)

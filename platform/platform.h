@@ -119,6 +119,10 @@ void StartSound(int number, bool looping);
 void SetSoundFrequency(int number, int hz);
 // Releases every sound and the device.
 void ReleaseAllSounds();
+// Watches the sound calls (the replay harness records them): StartSound reports
+// ("start", number, looping), SetSoundFrequency ("frequency", number, hz). nullptr: none.
+using SoundObserver = void (*)(const char* call, int number, int value);
+void SetSoundObserver(SoundObserver observer);
 
 // ---------------------------------------------------------------------------------------------
 // Wave output: 48000 Hz, 16-bit, stereo, one looping buffer

@@ -1,0 +1,1 @@
+// empty.cpp -- keeps the support library non-empty
