@@ -1,0 +1,5 @@
+// driving.cpp -- the driving model (work in progress)
+#include "game/game.h"
+
+void DriveCar() {}
+void DrawCar() {}
