@@ -123,6 +123,11 @@ void ReleaseAllSounds();
 // ("start", number, looping), SetSoundFrequency ("frequency", number, hz). nullptr: none.
 using SoundObserver = void (*)(const char* call, int number, int value);
 void SetSoundObserver(SoundObserver observer);
+// What OpenAL holds for sound `number` (for tests): the source's gain and pitch, whether it is
+// playing and looping; the buffer's rate, channels, bits and length in frames. False when the
+// number holds no loaded sound (no device, or a WAV that did not load). Null pointers are skipped.
+bool QuerySoundState(int number, float* gain, float* pitch, bool* playing, bool* looping);
+bool QuerySoundFormat(int number, int* rate, int* channels, int* bits, int* frames);
 
 // ---------------------------------------------------------------------------------------------
 // Wave output: 48000 Hz, 16-bit, stereo, one looping buffer

@@ -1,10 +1,333 @@
-// sound.cpp -- numbered sound effects (work in progress)
+// sound.cpp -- numbered sound effects on OpenAL: WAV images from memory, volume, pitch, playback
+//
+// Each numbered sound is one OpenAL buffer and one source. The device is opened once by
+// InitSound; without it (no sound card, no driver) every call still runs, the observer still
+// hears about it, and the sounds are simply silent. A WAV image that does not parse leaves its
+// number silent as well: the game never looks at a result here.
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cstring>
+#include <vector>
+
 #include "platform/platform.h"
 
-void InitSound() {}
-void LoadSound(int, const void*, std::size_t) {}
-void SetSoundVolume(int, int) {}
-void StartSound(int, bool) {}
-void SetSoundFrequency(int, int) {}
-void ReleaseAllSounds() {}
-void SetSoundObserver(SoundObserver) {}
+// ---------------------------------------------------------------------------------------------
+// Constants and state
+
+namespace {
+
+constexpr int SoundSlots = 64; // sound numbers 0..63; the game uses 1..3
+
+struct SoundSlot {
+    bool loaded = false;  // a buffer and a source exist for this number
+    ALuint buffer = 0;
+    ALuint source = 0;
+    int recordedRate = 0; // samples per second of the WAV; SetSoundFrequency is relative to it
+    int volume = 100;     // kept without a device too, and applied when the sound loads
+};
+
+struct SoundState {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    SoundSlot slots[SoundSlots];
+    SoundObserver observer = nullptr;
+};
+
+SoundState Sound;
+
+// The parts of a WAV image that OpenAL needs.
+struct WaveImage {
+    int channels = 0;
+    int bits = 0;
+    int rate = 0;
+    const std::uint8_t* samples = nullptr;
+    std::size_t bytes = 0; // whole frames only
+};
+
+// ---------------------------------------------------------------------------------------------
+// Internal helpers
+
+std::uint32_t ReadLE32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint16_t ReadLE16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+// Parses a PCM RIFF WAVE image: the RIFF header, then the chunks walked one by one for "fmt "
+// and "data". Every length is checked against the bytes that are really there before it is
+// used, so a damaged or hostile image is refused rather than read past its end.
+bool ParseWave(const void* wav, std::size_t size, WaveImage* out)
+{
+    if (!wav || size < 12)
+        return false;
+    const auto* bytes = static_cast<const std::uint8_t*>(wav);
+    if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
+        return false;
+    // The RIFF length bounds the chunks; a length that claims more than the image holds is cut
+    // down to the image (a short RIFF length is honoured: what lies behind it is not the file).
+    std::size_t end = size;
+    std::uint64_t riffEnd = static_cast<std::uint64_t>(ReadLE32(bytes + 4)) + 8;
+    if (riffEnd < end)
+        end = static_cast<std::size_t>(riffEnd);
+
+    bool haveFormat = false;
+    bool haveData = false;
+    std::size_t pos = 12;
+    while (pos + 8 <= end && !(haveFormat && haveData)) {
+        const std::uint8_t* chunk = bytes + pos;
+        std::uint64_t length = ReadLE32(chunk + 4);
+        std::size_t body = pos + 8;
+        if (length > end - body)
+            return false; // a chunk that runs past the end of the image
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && !haveFormat) {
+            if (length < 16)
+                return false;
+            const std::uint8_t* f = bytes + body;
+            std::uint16_t tag = ReadLE16(f);
+            std::uint16_t channels = ReadLE16(f + 2);
+            std::uint32_t rate = ReadLE32(f + 4);
+            std::uint16_t align = ReadLE16(f + 12);
+            std::uint16_t bits = ReadLE16(f + 14);
+            if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16))
+                return false;
+            if (rate == 0 || rate > 1000000 || align != channels * bits / 8)
+                return false;
+            out->channels = channels;
+            out->bits = bits;
+            out->rate = static_cast<int>(rate);
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0 && !haveData) {
+            out->samples = bytes + body;
+            out->bytes = static_cast<std::size_t>(length);
+            haveData = true;
+        }
+        // Chunks are padded to an even length.
+        std::uint64_t next = body + length + (length & 1);
+        if (next > end)
+            break;
+        pos = static_cast<std::size_t>(next);
+    }
+    if (!haveFormat || !haveData)
+        return false;
+    std::size_t frame = static_cast<std::size_t>(out->channels * out->bits / 8);
+    out->bytes -= out->bytes % frame;
+    return out->bytes > 0;
+}
+
+SoundSlot* SlotOf(int number)
+{
+    if (number < 0 || number >= SoundSlots)
+        return nullptr;
+    return &Sound.slots[number];
+}
+
+void FreeSlot(SoundSlot* slot)
+{
+    if (slot->loaded) {
+        alSourceStop(slot->source);
+        alSourcei(slot->source, AL_BUFFER, 0);
+        alDeleteSources(1, &slot->source);
+        alDeleteBuffers(1, &slot->buffer);
+    }
+    slot->loaded = false;
+    slot->buffer = 0;
+    slot->source = 0;
+    slot->recordedRate = 0;
+}
+
+ALenum FormatOf(const WaveImage& w)
+{
+    if (w.channels == 1)
+        return w.bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+    return w.bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Operations
+
+void InitSound()
+{
+    if (Sound.device)
+        return;
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device)
+        return;
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context)
+            alcDestroyContext(context);
+        alcCloseDevice(device);
+        return;
+    }
+    Sound.device = device;
+    Sound.context = context;
+}
+
+void LoadSound(int number, const void* wav, std::size_t size)
+{
+    SoundSlot* slot = SlotOf(number);
+    if (!slot)
+        return;
+    // Loading replaces what the number held, so a WAV that fails leaves it silent rather than
+    // playing the previous sound.
+    FreeSlot(slot);
+    WaveImage image;
+    if (!ParseWave(wav, size, &image) || !Sound.device)
+        return;
+
+    alGetError();
+    ALuint buffer = 0;
+    ALuint source = 0;
+    alGenBuffers(1, &buffer);
+    if (alGetError() != AL_NO_ERROR)
+        return;
+    // 16-bit samples are little-endian in the file and native-endian for OpenAL; copying into
+    // an aligned block also keeps OpenAL from reading an odd address.
+    std::vector<std::uint8_t> samples(image.samples, image.samples + image.bytes);
+    if (image.bits == 16) {
+        for (std::size_t i = 0; i + 1 < samples.size(); i += 2) {
+            std::uint16_t v = ReadLE16(&samples[i]);
+            std::memcpy(&samples[i], &v, 2);
+        }
+    }
+    alBufferData(buffer, FormatOf(image), samples.data(), static_cast<ALsizei>(samples.size()),
+                 image.rate);
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return;
+    }
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    // Sound effects are not placed in space: they play as recorded, at the listener.
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSourcef(source, AL_GAIN, static_cast<float>(slot->volume) / 100.0f);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteSources(1, &source);
+        alDeleteBuffers(1, &buffer);
+        return;
+    }
+    slot->loaded = true;
+    slot->buffer = buffer;
+    slot->source = source;
+    slot->recordedRate = image.rate;
+}
+
+void SetSoundVolume(int number, int volume)
+{
+    SoundSlot* slot = SlotOf(number);
+    if (!slot)
+        return;
+    if (volume < 0)
+        volume = 0;
+    if (volume > 100)
+        volume = 100;
+    slot->volume = volume;
+    // OpenAL's gain is linear in amplitude, as the volume scale is: 25 is a quarter, -12 dB.
+    if (slot->loaded)
+        alSourcef(slot->source, AL_GAIN, static_cast<float>(volume) / 100.0f);
+}
+
+void StartSound(int number, bool looping)
+{
+    if (Sound.observer)
+        Sound.observer("start", number, looping ? 1 : 0);
+    SoundSlot* slot = SlotOf(number);
+    if (!slot || !slot->loaded)
+        return;
+    alSourceStop(slot->source);
+    alSourceRewind(slot->source);
+    alSourcei(slot->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    alSourcePlay(slot->source);
+}
+
+void SetSoundFrequency(int number, int hz)
+{
+    if (Sound.observer)
+        Sound.observer("frequency", number, hz);
+    SoundSlot* slot = SlotOf(number);
+    if (!slot || !slot->loaded || slot->recordedRate <= 0)
+        return;
+    // A rate of zero or less has no meaning; the sound keeps the pitch it has.
+    if (hz <= 0)
+        return;
+    alSourcef(slot->source, AL_PITCH,
+              static_cast<float>(static_cast<double>(hz) / slot->recordedRate));
+}
+
+void ReleaseAllSounds()
+{
+    for (SoundSlot& slot : Sound.slots) {
+        FreeSlot(&slot);
+        slot.volume = 100;
+    }
+    if (Sound.context) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(Sound.context);
+    }
+    if (Sound.device)
+        alcCloseDevice(Sound.device);
+    Sound.context = nullptr;
+    Sound.device = nullptr;
+}
+
+void SetSoundObserver(SoundObserver observer)
+{
+    Sound.observer = observer;
+}
+
+bool QuerySoundState(int number, float* gain, float* pitch, bool* playing, bool* looping)
+{
+    SoundSlot* slot = SlotOf(number);
+    if (!slot || !slot->loaded)
+        return false;
+    ALfloat g = 0.0f;
+    ALfloat p = 0.0f;
+    ALint state = 0;
+    ALint loop = 0;
+    alGetSourcef(slot->source, AL_GAIN, &g);
+    alGetSourcef(slot->source, AL_PITCH, &p);
+    alGetSourcei(slot->source, AL_SOURCE_STATE, &state);
+    alGetSourcei(slot->source, AL_LOOPING, &loop);
+    if (gain)
+        *gain = g;
+    if (pitch)
+        *pitch = p;
+    if (playing)
+        *playing = state == AL_PLAYING;
+    if (looping)
+        *looping = loop == AL_TRUE;
+    return true;
+}
+
+bool QuerySoundFormat(int number, int* rate, int* channels, int* bits, int* frames)
+{
+    SoundSlot* slot = SlotOf(number);
+    if (!slot || !slot->loaded)
+        return false;
+    ALint r = 0;
+    ALint c = 0;
+    ALint b = 0;
+    ALint s = 0;
+    alGetBufferi(slot->buffer, AL_FREQUENCY, &r);
+    alGetBufferi(slot->buffer, AL_CHANNELS, &c);
+    alGetBufferi(slot->buffer, AL_BITS, &b);
+    alGetBufferi(slot->buffer, AL_SIZE, &s);
+    if (rate)
+        *rate = r;
+    if (channels)
+        *channels = c;
+    if (bits)
+        *bits = b;
+    if (frames)
+        *frames = (c > 0 && b > 0) ? s / (c * b / 8) : 0;
+    return true;
+}
