@@ -39,6 +39,10 @@ void ReadFramePixels(int x, int y, int w, int h, std::uint8_t* rgba);
 // Textures (texture.cpp)
 
 TextureHandle MakeTexture(std::uint32_t keyColour, int flip, int filter);
+// For tests and tools: the level-0 size and texels (red, green, blue, alpha; rows of width
+// texels) of a texture. The 2D texture binding is left as it was.
+void QueryTextureSize(TextureHandle texture, int* width, int* height);
+void ReadTexture(TextureHandle texture, std::uint8_t* rgba);
 
 // ---------------------------------------------------------------------------------------------
 // Sprites and primitives (sprite.cpp)
@@ -52,6 +56,17 @@ void PushMatrix();
 void Translate(float x, float y, float z);
 void Rotate(float angle);
 void PopMatrix();
+
+// For tests: the GL state that the drawing operations leave behind.
+struct DrawingState {
+    int boundTexture;   // 2D texture binding
+    bool texturing;     // GL_TEXTURE_2D enabled
+    bool alphaTest;
+    float colour[4];    // current colour
+    float pointSize;
+    float lineWidth;
+};
+DrawingState ReadDrawingState();
 
 // ---------------------------------------------------------------------------------------------
 // Bitmap fonts and text (font.cpp)
