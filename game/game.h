@@ -106,6 +106,10 @@ void ResetRandom(); // back to never seeded (for tests)
 void GenerateTrack(std::int32_t length, std::int32_t seed, std::int32_t hillRarity,
                    std::int32_t hillRange, std::int32_t curveRarity, std::int32_t curveRange,
                    std::int32_t treeSpacing);
+// The scenery set-up after the menu: trackLength 4500, scenery = choice (1..3; anything else is
+// the country road) and GenerateTrack with that scenery's arguments. The one place that holds
+// the per-scenery arguments (the game's flow and trackdump both use it).
+void GenerateScenery(int choice);
 
 // ---------------------------------------------------------------------------------------------
 // Driving model (driving.cpp) and traffic (traffic.cpp)
