@@ -1,4 +1,169 @@
-// roadside.cpp -- the sprites beside and over the road (work in progress)
+// roadside.cpp -- the sprites of one segment, drawn on its farthest slice: the scenery's ground
+// pictures, the traffic car, the START and GOAL gantries, the verge objects and the trees.
+//
+// Sizes and left edges are in track units; an object W x H units wide and high whose left edge
+// lies u units from the road centre covers centreX + u * scale .. + W * scale across and stands
+// on the slice's row. The pictures are darkened with distance (spriteShade) except the traffic
+// car, which keeps its own colours. Sprite coordinates are passed unrounded.
 #include "game/game.h"
 
-void DrawRoadsideObjects(float, std::int32_t, float, float, std::int32_t, float) {}
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+namespace {
+
+struct GroundLayout {
+    int count;
+    int edges[4];
+    int height; // track units; the country grass shrinks with the slice instead
+};
+
+constexpr int GroundWidth = 1100;
+constexpr GroundLayout GroundPictures[4] = {
+    {},
+    {4, {800, -1800, 2000, -3000}, 0},
+    {4, {1000, -2000, 3000, -4000}, 200},
+    {1, {800}, 800},
+};
+
+constexpr int TrafficCarPose = 6;
+constexpr int TrafficCarSize = 170;
+constexpr int TrafficPointOffset = 800;
+constexpr int GantryWidth = 900;
+constexpr int GantryHeight = 500;
+
+struct VergeObject {
+    int size;  // square, track units
+    int inset; // left objects: distance of the left edge from the left road edge
+};
+
+// By leftSide / rightSide 1..3: post, chevron board, round sign.
+constexpr VergeObject Verge[4] = {{0, 0}, {100, 80}, {230, 230}, {130, 130}};
+
+struct TreeSize {
+    int picture;
+    int w, h;        // groups 1 and 2
+    int farW, farH;  // groups 3 and 4
+};
+
+constexpr TreeSize Trees[5] = {
+    {0, 0, 0, 0, 0},
+    {1, 500, 500, 500, 500},
+    {1, 530, 630, 530, 630},
+    {2, 500, 600, 500, 500},
+    {2, 530, 630, 530, 630},
+};
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+struct Slice {
+    float centreX, screenY, scale, shade;
+};
+
+// An object W x H whose left edge is u units from the centre, standing on the row, shaded.
+void PlaceShaded(const Slice& s, TextureHandle texture, int u, int w, int h)
+{
+    const double scale = double(s.scale);
+    DrawSprite(texture, float(double(s.centreX) + u * scale),
+               float(double(s.screenY) - h * scale), float(w * scale), float(h * scale), 0,
+               s.shade, s.shade, s.shade, 1.0f);
+}
+
+void DrawGround(const Slice& s, int scenery, std::int32_t sliceIndex)
+{
+    const GroundLayout& g = GroundPictures[scenery];
+    const TextureHandle texture = GroundTextures[scenery];
+    for (int i = 0; i < g.count; ++i) {
+        if (scenery == CountryRoad) {
+            // The grass height is worked in single precision; beyond slice 700 it turns
+            // negative and the picture hangs upside down below the row.
+            const float h = float(700 - sliceIndex) * s.scale / 3.0f;
+            DrawSprite(texture, float(double(s.centreX) + g.edges[i] * double(s.scale)),
+                       s.screenY - h, float(GroundWidth * double(s.scale)), h, 0, s.shade,
+                       s.shade, s.shade, 1.0f);
+        } else {
+            PlaceShaded(s, texture, g.edges[i], GroundWidth, g.height);
+        }
+    }
+}
+
+void DrawTrafficCar(const Slice& s, const TrackSegment& seg, std::int32_t sliceIndex)
+{
+    const double scale = double(s.scale);
+    const double size = TrafficCarSize * scale;
+    const double pos = double(seg.trafficPos) * scale;
+    DrawSprite(CarTextures[TrafficCarPose], float(double(s.centreX) + seg.trafficOffset * scale),
+               float(double(s.screenY) + pos - size), float(size), float(size), 0, 1.0f, 1.0f,
+               1.0f, 1.0f);
+    if (float(sliceIndex) == seg.trafficPos)
+        DrawPoint(RoundEven(double(s.centreX) + TrafficPointOffset * scale),
+                  RoundEven(double(s.screenY) - pos), 1.0f, 1.0f, 1.0f, 1.0f, 20.0f);
+}
+
+TextureHandle LeftTexture(int kind)
+{
+    switch (kind) {
+    case 1: return PostTexture;
+    case 2: return ChevronRightTexture;
+    case 3: return KeepRightTexture;
+    default: return 0;
+    }
+}
+
+TextureHandle RightTexture(int kind)
+{
+    switch (kind) {
+    case 1: return PostTexture;
+    case 2: return ChevronLeftTexture;
+    case 3: return KeepLeftTexture;
+    default: return 0;
+    }
+}
+
+void DrawTree(const Slice& s, int scenery, int kind, int u, bool far)
+{
+    if (kind < 1 || kind > 4)
+        return;
+    const TreeSize& t = Trees[kind];
+    PlaceShaded(s, TreeTextures[t.picture][scenery], u, far ? t.farW : t.w, far ? t.farH : t.h);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The segment's sprites
+
+void DrawRoadsideObjects(float centreX, std::int32_t halfWidth, float screenY, float scale,
+                         std::int32_t sliceIndex, float spriteShade)
+{
+    const int scenery = Game.scenery;
+    if (scenery < CountryRoad || scenery > Mountain)
+        return;
+    const Slice s{centreX, screenY, scale, spriteShade};
+    const TrackSegment& seg = Track[walkSegment];
+
+    DrawGround(s, scenery, sliceIndex);
+
+    if (seg.trafficFlag == 1)
+        DrawTrafficCar(s, seg, sliceIndex);
+
+    if (seg.centreKind == 2)
+        PlaceShaded(s, StartTexture, seg.centreOffset, GantryWidth, GantryHeight);
+    else if (seg.centreKind == 3)
+        PlaceShaded(s, GoalTexture, seg.centreOffset, GantryWidth, GantryHeight);
+
+    if (seg.leftSide >= 1 && seg.leftSide <= 3) {
+        const VergeObject& v = Verge[seg.leftSide];
+        PlaceShaded(s, LeftTexture(seg.leftSide), -halfWidth - v.inset, v.size, v.size);
+    }
+    if (seg.rightSide >= 1 && seg.rightSide <= 3) {
+        const VergeObject& v = Verge[seg.rightSide];
+        PlaceShaded(s, RightTexture(seg.rightSide), halfWidth, v.size, v.size);
+    }
+
+    DrawTree(s, scenery, seg.treeKind1, seg.treeOffset1, false);
+    DrawTree(s, scenery, seg.treeKind2, -seg.treeOffset2, false);
+    DrawTree(s, scenery, seg.treeKind3, seg.treeOffset3, true);
+    DrawTree(s, scenery, seg.treeKind4, -seg.treeOffset4, true);
+}
