@@ -1,12 +1,122 @@
-// display.cpp -- opening the display, the frame cycle and closing (work in progress)
+// display.cpp -- the engine's display: one-time set-up, opening window 0 with its OpenGL
+// context, the frame cycle (clear, 2D projection, present) and closing
+#include <GL/gl.h>
+
+#include <cstring>
+#include <vector>
+
 #include "engine/engine.h"
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------------------------------------
+// State
 
 EngineState Engine;
-void InitEngine() {}
-int OpenDisplay(int, int, const char*) { return 0; }
-void SetClearColor(float, float, float, float) {}
-void ClearScreen() {}
-void Begin2D() {}
-void FlipBuffers() {}
-void CloseDisplay() {}
-void ReadFramePixels(int, int, int, int, std::uint8_t*) {}
+
+static const char* const InfoCaption = "QRNrequest";
+static const char* const InfoText =
+    "frostrally engine with its OpenGL extension - non-public release";
+
+// ---------------------------------------------------------------------------------------------
+// Operations
+
+void InitEngine()
+{
+    // Only the exact word, case and all, as the first argument asks for the box.
+    if (std::strcmp(FirstArgument(), "info") == 0)
+        ShowInfoBox(InfoCaption, InfoText);
+    // No GL call here: there is no context yet. The GL point size and line width keep their
+    // defaults until the first point or line is drawn.
+    Engine.defaultPointSize = 2.0f;
+    Engine.defaultLineWidth = 2.0f;
+}
+
+int OpenDisplay(int width, int height, const char* title)
+{
+    Engine.displayWidth = width;
+    Engine.displayHeight = height;
+
+    int fullscreen = 0;
+    if (AskYesNo(title, "Fullscreen?")) {
+        if (!SetFullscreenMode(width, height, 32))
+            EndProgram(); // a refused mode ends the program quietly, before any window opens
+        HideCursor();
+        OpenAppWindow(0, title, width, height, WindowFullscreen);
+        fullscreen = 1;
+    } else {
+        OpenAppWindow(0, title, width, height, WindowCaptioned);
+    }
+
+    Engine.window = NativeWindowOf(0);
+    CreateGLContext(0);
+    Engine.contextOpen = true;
+
+    glEnable(GL_DEPTH_TEST);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, 0, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    // The clear colour is still GL's black, so the first picture shown is black.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    PresentFrame();
+
+    FocusAppWindow(0);
+    return fullscreen;
+}
+
+void SetClearColor(float r, float g, float b, float a)
+{
+    glClearColor(r, g, b, a);
+}
+
+void ClearScreen()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Engine.effectAngle++;
+    if (Engine.effectAngle >= 360)
+        Engine.effectAngle = 0;
+}
+
+void Begin2D()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, Engine.displayWidth, Engine.displayHeight, 0, -2048, 2048);
+    // Dropping whatever transform the last frame left behind.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+}
+
+void FlipBuffers()
+{
+    PresentFrame();
+    YieldProcessor();
+}
+
+void CloseDisplay()
+{
+    DeleteGLContext();
+    Engine.contextOpen = false;
+    if (NativeWindowOf(0))
+        CloseAppWindow(0);
+    Engine.window = nullptr;
+}
+
+void ReadFramePixels(int x, int y, int w, int h, std::uint8_t* rgba)
+{
+    if (w <= 0 || h <= 0 || !rgba)
+        return;
+    std::size_t row = static_cast<std::size_t>(w) * 4;
+    std::vector<std::uint8_t> buffer(row * static_cast<std::size_t>(h));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    // GL counts rows from the bottom of the window; the caller's y counts from the top.
+    glReadPixels(x, Engine.displayHeight - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
+    for (int r = 0; r < h; r++)
+        std::memcpy(rgba + static_cast<std::size_t>(r) * row,
+                    buffer.data() + static_cast<std::size_t>(h - 1 - r) * row, row);
+}

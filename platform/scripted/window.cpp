@@ -1,21 +1,225 @@
-// window.cpp -- window, GL context, keyboard and message boxes (scripted back end; work in progress)
-#include "platform/platform.h"
+// window.cpp -- the scripted window facility: an offscreen SDL window with a real OpenGL
+// compatibility context, scripted keys, message boxes that are answered without being shown,
+// and presenting without any frame pacing.
+#include <SDL.h>
 
-void ShowInfoBox(const char*, const char*) {}
-bool AskYesNo(const char*, const char*) { return false; }
-bool SetFullscreenMode(int, int, int) { return false; }
-void HideCursor() {}
-bool OpenAppWindow(int, const char*, int, int, WindowStyle) { return false; }
-void* NativeWindowOf(int) { return nullptr; }
-void CloseAppWindow(int) {}
-void CloseAllWindows() {}
-void CreateGLContext(int) {}
-void DeleteGLContext() {}
-void PresentFrame() {}
-void YieldProcessor() {}
-void FocusAppWindow(int) {}
-AppEvent PumpEvents() { return EventNone; }
-int QueryKey(VirtualKey) { return 0; }
-void RaiseThreadPriority() {}
-void SleepMilliseconds(int) {}
-std::uint32_t TickCount() { return 0; }
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/scripted/script.h"
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+constexpr int TinySurface = 16;
+
+static struct {
+    bool held[VirtualKeyCount] = {};
+    bool wentDown[VirtualKeyCount] = {}; // latched until the next query of the key
+} Keys;
+
+static struct {
+    std::vector<ScriptedBox> boxes;
+    bool answerYes = false;
+    bool offerFullscreen = false;
+    int hiddenCursor = 0;
+    WindowStyle style = WindowCaptioned;
+    bool tiny = false;
+    bool videoUp = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    void (*presentHook)() = nullptr;
+    std::uint32_t presented = 0;
+} Scripted;
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+static bool StartVideo()
+{
+    if (Scripted.videoUp)
+        return true;
+    // The scripted back end never wants a screen: offscreen gives the same GL through EGL.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "scripted back end: no offscreen video: %s\n", SDL_GetError());
+        return false;
+    }
+    Scripted.videoUp = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Script controls
+
+void ScriptKeyDown(VirtualKey key, bool down)
+{
+    if (key < 0 || key >= VirtualKeyCount)
+        return;
+    if (down && !Keys.held[key])
+        Keys.wentDown[key] = true;
+    Keys.held[key] = down;
+}
+
+void ScriptHoldKeys(std::uint32_t mask)
+{
+    for (int k = 0; k < VirtualKeyCount; k++)
+        ScriptKeyDown(static_cast<VirtualKey>(k), (mask >> k) & 1u);
+}
+
+void ScriptReleaseAllKeys()
+{
+    ScriptHoldKeys(0);
+}
+
+void ScriptTapKey(VirtualKey key)
+{
+    if (key >= 0 && key < VirtualKeyCount)
+        Keys.wentDown[key] = true;
+}
+
+void ScriptResetKeys()
+{
+    Keys = {};
+}
+
+const std::vector<ScriptedBox>& ScriptedBoxes() { return Scripted.boxes; }
+void ScriptClearBoxes() { Scripted.boxes.clear(); }
+void ScriptAnswerYes(bool yes) { Scripted.answerYes = yes; }
+void ScriptOfferFullscreen(bool offered) { Scripted.offerFullscreen = offered; }
+int ScriptHiddenCursorCount() { return Scripted.hiddenCursor; }
+WindowStyle ScriptWindowStyle() { return Scripted.style; }
+void ScriptUseTinySurface(bool tiny) { Scripted.tiny = tiny; }
+void ScriptSetPresentHook(void (*hook)()) { Scripted.presentHook = hook; }
+std::uint32_t ScriptPresentedFrames() { return Scripted.presented; }
+
+// ---------------------------------------------------------------------------------------------
+// Message boxes
+
+void ShowInfoBox(const char* caption, const char* text)
+{
+    Scripted.boxes.push_back({false, caption ? caption : "", text ? text : ""});
+}
+
+bool AskYesNo(const char* caption, const char* text)
+{
+    Scripted.boxes.push_back({true, caption ? caption : "", text ? text : ""});
+    return Scripted.answerYes;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display mode and window
+
+bool SetFullscreenMode(int, int, int)
+{
+    return Scripted.offerFullscreen;
+}
+
+void HideCursor()
+{
+    Scripted.hiddenCursor++;
+}
+
+bool OpenAppWindow(int number, const char* title, int width, int height, WindowStyle style)
+{
+    if (number != 0 || Scripted.window || !StartVideo())
+        return false;
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    int w = Scripted.tiny ? TinySurface : width;
+    int h = Scripted.tiny ? TinySurface : height;
+    Scripted.window = SDL_CreateWindow(title ? title : "", 0, 0, w, h,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!Scripted.window) {
+        std::fprintf(stderr, "scripted back end: no window: %s\n", SDL_GetError());
+        return false;
+    }
+    Scripted.style = style;
+    return true;
+}
+
+void* NativeWindowOf(int number)
+{
+    return number == 0 ? Scripted.window : nullptr;
+}
+
+void CloseAppWindow(int number)
+{
+    if (number != 0 || !Scripted.window)
+        return;
+    SDL_DestroyWindow(Scripted.window);
+    Scripted.window = nullptr;
+}
+
+void CloseAllWindows()
+{
+    CloseAppWindow(0);
+}
+
+void CreateGLContext(int number)
+{
+    if (number != 0 || !Scripted.window || Scripted.context)
+        return;
+    Scripted.context = SDL_GL_CreateContext(Scripted.window);
+    if (Scripted.context)
+        SDL_GL_MakeCurrent(Scripted.window, Scripted.context);
+    else
+        std::fprintf(stderr, "scripted back end: no GL context: %s\n", SDL_GetError());
+}
+
+void DeleteGLContext()
+{
+    if (!Scripted.context)
+        return;
+    SDL_GL_MakeCurrent(Scripted.window, nullptr);
+    SDL_GL_DeleteContext(Scripted.context);
+    Scripted.context = nullptr;
+}
+
+void PresentFrame()
+{
+    if (Scripted.presentHook)
+        Scripted.presentHook();
+    if (Scripted.window)
+        SDL_GL_SwapWindow(Scripted.window);
+    Scripted.presented++;
+    ScriptAdvanceWaveOut();
+}
+
+void YieldProcessor()
+{
+    // The replay harness runs as fast as it can; yielding would only slow it down.
+}
+
+void FocusAppWindow(int)
+{
+}
+
+AppEvent PumpEvents()
+{
+    if (!Scripted.videoUp)
+        return EventNone;
+    SDL_Event event;
+    if (!SDL_PollEvent(&event))
+        return EventNone;
+    if (event.type == SDL_QUIT ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+        return EventCloseRequest;
+    return EventOther;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+int QueryKey(VirtualKey key)
+{
+    if (key < 0 || key >= VirtualKeyCount)
+        return 0;
+    int result = (Keys.held[key] ? 1 : 0) | (Keys.wentDown[key] ? 2 : 0);
+    Keys.wentDown[key] = false;
+    return result;
+}

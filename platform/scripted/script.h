@@ -1,0 +1,65 @@
+// script.h -- controls of the scripted back end: the keys the next frames see, the answers of
+// the message boxes, the size of the drawing surface, a hook before each presented frame, and
+// the sound the scripted wave output "played". Used by the replay harness, the tests and tools.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+// Holds or releases a key; a key that goes down is also latched until its next query.
+void ScriptKeyDown(VirtualKey key, bool down);
+// Holds exactly the keys whose bits (1 << VirtualKey) are set in mask, releasing the others.
+void ScriptHoldKeys(std::uint32_t mask);
+void ScriptReleaseAllKeys();
+// The key went down and up again between two frames: only the latch sees it.
+void ScriptTapKey(VirtualKey key);
+// Releases every key and clears every latch.
+void ScriptResetKeys();
+
+// ---------------------------------------------------------------------------------------------
+// Message boxes, display mode and window
+
+struct ScriptedBox {
+    bool question;       // AskYesNo (true) or ShowInfoBox (false)
+    std::string caption;
+    std::string text;
+};
+// Every box asked for since the last ScriptClearBoxes, in order. None is shown.
+const std::vector<ScriptedBox>& ScriptedBoxes();
+void ScriptClearBoxes();
+// The answer AskYesNo gives (default No) and whether SetFullscreenMode succeeds (default no).
+void ScriptAnswerYes(bool yes);
+void ScriptOfferFullscreen(bool offered);
+// How often HideCursor was called, and the style window 0 was last opened with.
+int ScriptHiddenCursorCount();
+WindowStyle ScriptWindowStyle();
+
+// With a tiny surface (set before the window opens) the GL drawable is 16 x 16 pixels whatever
+// size is asked for: drawing still happens, but filling pixels costs next to nothing, for runs
+// that want no picture.
+void ScriptUseTinySurface(bool tiny);
+
+// Called by PresentFrame just before the buffers are swapped, while the finished picture is
+// still in the back buffer (nullptr: none).
+void ScriptSetPresentHook(void (*hook)());
+// Frames presented since the program started.
+std::uint32_t ScriptPresentedFrames();
+
+// ---------------------------------------------------------------------------------------------
+// Wave output
+
+// The scripted device plays 800 stereo frames (3200 bytes) per presented frame while a loop is
+// written. With capture on, those bytes are kept, in play order.
+constexpr std::uint32_t ScriptWaveBytesPerFrame = 3200;
+void ScriptCaptureAudio(bool on);
+const std::vector<std::int16_t>& ScriptCapturedAudio();
+// Writes the captured sound as a 48000 Hz 16-bit stereo PCM WAV file. False when it cannot.
+bool ScriptWriteCapturedWav(const char* path);
+// Advances the scripted device by one frame's bytes (PresentFrame calls it).
+void ScriptAdvanceWaveOut();

@@ -1,0 +1,8 @@
+// png.h -- a small PNG writer for screenshots: 8-bit RGB, uncompressed deflate blocks
+#pragma once
+
+#include <cstdint>
+
+// Writes the width x height picture `rgba` (4 bytes a pixel, top row first; alpha is dropped)
+// to `path` as an RGB PNG. False when the file cannot be written.
+bool WritePng(const char* path, int width, int height, const std::uint8_t* rgba);
