@@ -126,11 +126,12 @@ void GenerateTrack(std::int32_t length, std::int32_t seed, std::int32_t hillRari
         t.width = RoadWidth;
     }
 
-    MarkZone(0, StartZoneEnd < last ? StartZoneEnd : last);
-    if (StartGantryIndex <= last) {
-        Track[StartGantryIndex].centreKind = StartGantry;
-        Track[StartGantryIndex].centreOffset = StartGantryOffset;
-    }
+    // The start zone and gantry sit at fixed records, inside the array whatever the length; on a
+    // track shorter than the end zone the end zone starts at record 0 and the GOAL gantry is
+    // left out rather than written before the array.
+    MarkZone(0, StartZoneEnd);
+    Track[StartGantryIndex].centreKind = StartGantry;
+    Track[StartGantryIndex].centreOffset = StartGantryOffset;
     MarkZone(last - EndZoneLength, last);
     if (last - GoalGantryBack >= 0)
         Track[last - GoalGantryBack].centreKind = GoalGantry;
