@@ -1,12 +1,154 @@
-// flow.cpp -- the main routine: start-up, menu, race, shutdown (work in progress)
+// flow.cpp -- the main routine: start-up, the scenery menu, the race loop and shutdown, one
+// frame and one window-event step at a time
 #include "game/game.h"
+#include "platform/platform.h"
+#include "player/player.h"
 
-void (*RaceFrameObserver)(int) = nullptr;
-int RunGame(int, char**) { return 0; }
-void StartUp() {}
-void MenuFrame() {}
-bool MenuDone() { return true; }
-void SetUpScenery() {}
-void StartRace() {}
-void RaceFrame() {}
-void ShutDown() {}
+// ---------------------------------------------------------------------------------------------
+// Constants and state
+
+static const char* const WindowTitle = ".:frostrally:. .:VRK^TSL:.";
+
+// Generator arguments of each scenery; row 0 serves when no number key was pressed.
+struct SceneryArguments {
+    std::int32_t length, seed, hillRarity, hillRange, curveRarity, curveRange, treeSpacing;
+};
+static constexpr SceneryArguments SceneryTable[4] = {
+    {4500, 123, 23, 8, 24, 8, 2}, // none chosen: country road
+    {4500, 123, 23, 8, 24, 8, 2}, // 1 country road
+    {4500, 23, 8, 8, 14, 25, 2},  // 2 forest
+    {4500, 23, 2, 0, 23, 5, 3},   // 3 mountain
+};
+
+void (*RaceFrameObserver)(int frame) = nullptr;
+
+static struct {
+    bool menuDone = false;
+    bool raceDone = false;
+    int raceFrame = 0;
+} Flow;
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+// The platform's releases, in order. Also the final clean-up of a program that ends early
+// (a refused full-screen mode).
+static void ReleasePlatform()
+{
+    StopModule();
+    CloseAllWindows();
+    ReleaseAllSounds();
+    ReleaseAllImages();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Operations
+
+void StartUp()
+{
+    SetFinalCleanup(ReleasePlatform);
+    InitEngine();
+    InitSound();
+    OpenDisplay(800, 600, WindowTitle);
+    InitFontTable();
+    AllocateTrack();
+    LoadAssets();
+    SetClearColor(0.2f, 0.1f, 0.25f, 1.0f);
+    Flow = {};
+}
+
+void MenuFrame()
+{
+    ClearScreen();
+    Begin2D();
+    DrawText(1, "1 FUER LANDSTRASSE", 50, 50, 25, 22);
+    DrawText(1, "2 FUER WALD", 50, 80, 25, 22);
+    DrawText(1, "3 FUER BERG", 50, 110, 25, 22);
+    DrawText(1, "MIT RETURN BESTAETIGEN", 50, 150, 25, 22);
+    // Tested in this order, so with several keys down the highest number wins.
+    if (QueryKey(Key1))
+        Game.menuChoice = 1;
+    if (QueryKey(Key2))
+        Game.menuChoice = 2;
+    if (QueryKey(Key3))
+        Game.menuChoice = 3;
+    FlipBuffers();
+    PumpEvents(); // the game looks at no event: a close request does nothing
+    Flow.menuDone = QueryKey(KeyReturn) != 0;
+}
+
+bool MenuDone()
+{
+    return Flow.menuDone;
+}
+
+void SetUpScenery()
+{
+    Game.trackLength = 4500;
+    int choice = Game.menuChoice >= 1 && Game.menuChoice <= 3 ? Game.menuChoice : 0;
+    Game.scenery = choice == 0 ? CountryRoad : choice;
+    const SceneryArguments& a = SceneryTable[choice];
+    GenerateTrack(a.length, a.seed, a.hillRarity, a.hillRange, a.curveRarity, a.curveRange,
+                  a.treeSpacing);
+}
+
+void StartRace()
+{
+    StartSound(EngineSound, true);
+    const std::uint8_t* module = nullptr;
+    std::size_t size = 0;
+    // The module's own size is passed, so that a module of another length is never read
+    // past its end.
+    if (FindResource("music.xm", &module, &size))
+        PlayModule(module, static_cast<std::uint32_t>(size), ModuleInMemory);
+    Flow.raceFrame = 0;
+    Flow.raceDone = false;
+}
+
+void RaceFrame()
+{
+    ClearScreen();
+    Begin2D();
+    DrawSprite(SkyTexture, 0, 0, 800, 600, 0, 1, 1, 1, 1);
+    DriveCar();
+    MoveTraffic();
+    DrawRoad();
+    DrawDashboard();
+    DrawCar();
+    FlipBuffers();
+    PumpEvents();
+    Flow.raceFrame++;
+    if (RaceFrameObserver)
+        RaceFrameObserver(Flow.raceFrame);
+    Flow.raceDone = QueryKey(KeyEscape) != 0;
+}
+
+bool RaceDone()
+{
+    return Flow.raceDone;
+}
+
+void ShutDown()
+{
+    PlayModule(nullptr, 0, 0);
+    CloseDisplay();
+    SetFinalCleanup(nullptr);
+    ReleasePlatform();
+    ReleaseTrack();
+}
+
+int RunGame(int argc, char** argv)
+{
+    InitPlatform(argc, argv);
+    StartUp();
+    do
+        MenuFrame();
+    while (!MenuDone());
+    SetUpScenery();
+    StartRace();
+    do
+        RaceFrame();
+    while (!RaceDone());
+    ShutDown();
+    return 0;
+}

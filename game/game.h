@@ -91,6 +91,7 @@ bool MenuDone();           // Return was pressed in the last menu frame
 void SetUpScenery();       // scenery and generator from menuChoice
 void StartRace();
 void RaceFrame();          // one frame of the race
+bool RaceDone();           // Escape was pressed in the last race frame
 void ShutDown();
 
 // Called after every presented race frame with the frame number (from 1); set by the replay
