@@ -1,11 +1,185 @@
-// sprite.cpp -- sprites and primitives (work in progress)
+// sprite.cpp -- sprites (textured, alpha-tested, optionally distorted quads) and the untextured
+// primitives: boxes, points, lines, and the model-view transform around them
+//
+// Every operation sets the GL state it needs right before its geometry and switches texturing
+// and the alpha test off again afterwards, so no caller has to know what the last one left.
 #include "engine/engine.h"
 
-void DrawSprite(TextureHandle, float, float, float, float, int, float, float, float, float) {}
-void DrawBox(int, int, int, int, float, float, float, float) {}
-void DrawPoint(int, int, float, float, float, float, float) {}
-void DrawLine(int, int, int, int, float, float, float, float, float) {}
-void PushMatrix() {}
-void Translate(float, float, float) {}
-void Rotate(float) {}
-void PopMatrix() {}
+#include <GL/gl.h>
+
+#include <cmath>
+
+namespace {
+
+struct Corner {
+    float x, y;
+};
+
+// The four corners top-left, top-right, bottom-right, bottom-left of a sprite for one effect.
+// S and C follow EffectAngle, one degree per frame.
+void EffectCorners(int effect, float x, float y, float w, float h, Corner out[4]) {
+    const double radians = Engine.effectAngle * 0.017453292;
+    const float S = static_cast<float>(std::sin(radians));
+    const float C = static_cast<float>(std::cos(radians));
+    const float x2 = x + w;
+    const float y2 = y + h;
+    switch (effect) {
+    case 1: // corners wobble by up to 8 pixels
+        out[0] = {x + S, y + 8 * C};
+        out[1] = {x2 - 8 * C, y - S};
+        out[2] = {x2 + S, y2 - 8 * C};
+        out[3] = {x - 8 * S, y2 + 8 * C};
+        break;
+    case 2: // spins about the vertical line through x
+        out[0] = {x + S * w / 2, y};
+        out[1] = {x - S * w / 2, y};
+        out[2] = {x - S * w / 2, y2};
+        out[3] = {x + S * w / 2, y2};
+        break;
+    case 3: // spins about the horizontal line through y
+        out[0] = {x, y + S * h / 2};
+        out[1] = {x2, y + S * h / 2};
+        out[2] = {x2, y - S * h / 2};
+        out[3] = {x, y - S * h / 2};
+        break;
+    case 4: // the top edge sways by 50 C, the bottom edge by 50 S
+        out[0] = {x + 50 * C, y};
+        out[1] = {x2 + 50 * C, y};
+        out[2] = {x2 + 50 * S, y2};
+        out[3] = {x + 50 * S, y2};
+        break;
+    case 5: // corners jiggle by up to 20 pixels
+        out[0] = {x + 20 * S, y + 20 * C};
+        out[1] = {x2 + 20 * C, y + 20 * C};
+        out[2] = {x2 + 20 * C, y2 + 20 * S};
+        out[3] = {x + 20 * S, y2 + 20 * S};
+        break;
+    case 6: // fixed trapezoid, wider at the top
+        out[0] = {x - w / 4, y};
+        out[1] = {x2 + w / 4, y};
+        out[2] = {x2, y2};
+        out[3] = {x, y2};
+        break;
+    case 7: // fixed trapezoid, wider at the bottom
+        out[0] = {x, y};
+        out[1] = {x2, y};
+        out[2] = {x2 + w / 4, y2};
+        out[3] = {x - w / 4, y2};
+        break;
+    case 8: // top corners move by w S and w C, bottom corners by h C and h S
+        out[0] = {x + w * S, y};
+        out[1] = {x2 + w * C, y};
+        out[2] = {x2 + h * C, y2};
+        out[3] = {x + h * S, y2};
+        break;
+    case 99: {
+        // The sprite turned 45 degrees clockwise about its centre, computed here because a GL
+        // rotation is not allowed between glBegin and glEnd.
+        const float cx = x + w / 2, cy = y + h / 2;
+        const float k = static_cast<float>(std::sqrt(0.5));
+        const Corner plain[4] = {{x, y}, {x2, y}, {x2, y2}, {x, y2}};
+        for (int i = 0; i < 4; ++i) {
+            const float dx = plain[i].x - cx, dy = plain[i].y - cy;
+            out[i] = {cx + (dx - dy) * k, cy + (dx + dy) * k};
+        }
+        break;
+    }
+    default: // 0 and every unknown effect: the plain quad
+        out[0] = {x, y};
+        out[1] = {x2, y};
+        out[2] = {x2, y2};
+        out[3] = {x, y2};
+        break;
+    }
+}
+
+} // namespace
+
+void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int effect,
+                float r, float g, float b, float a) {
+    Corner corner[4];
+    EffectCorners(effect, x, y, w, h, corner);
+    // The texture is stored transposed (texture.cpp): s runs down the picture, t across it.
+    static constexpr float TexCoord[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+
+    glAlphaFunc(GL_GREATER, 0.1f);
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    glBegin(GL_QUADS);
+    glColor4f(r, g, b, a);
+    for (int i = 0; i < 4; ++i) {
+        glTexCoord2f(TexCoord[i][0], TexCoord[i][1]);
+        glVertex2f(corner[i].x, corner[i].y);
+    }
+    glEnd();
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void DrawBox(int x, int y, int w, int h, float r, float g, float b, float a) {
+    glBegin(GL_QUADS);
+    glColor4f(r, g, b, a);
+    glVertex2i(x, y);
+    glVertex2i(x + w, y);
+    glVertex2i(x + w, y + h);
+    glVertex2i(x, y + h);
+    glEnd();
+}
+
+void DrawPoint(int x, int y, float r, float g, float b, float a, float size) {
+    glPointSize(size);
+    glBegin(GL_POINTS);
+    glColor4f(r, g, b, a);
+    glVertex2i(x, y);
+    glEnd();
+    glPointSize(Engine.defaultPointSize);
+    glColor4f(0, 0, 0, 0);
+}
+
+void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a, float width) {
+    glLineWidth(width);
+    glBegin(GL_LINES);
+    glColor4f(r, g, b, a);
+    glVertex2i(x1, y1);
+    glVertex2i(x2, y2);
+    glEnd();
+    glLineWidth(Engine.defaultLineWidth);
+    glColor4f(0, 0, 0, 0);
+}
+
+void PushMatrix() {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+}
+
+void Translate(float x, float y, float z) {
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(x, y, z);
+}
+
+// With y pointing down the screen, a positive angle about (0, 0, 1) turns clockwise.
+void Rotate(float angle) {
+    glMatrixMode(GL_MODELVIEW);
+    glRotatef(angle, 0, 0, 1);
+}
+
+void PopMatrix() {
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+DrawingState ReadDrawingState() {
+    DrawingState state{};
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    state.boundTexture = bound;
+    state.texturing = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
+    state.alphaTest = glIsEnabled(GL_ALPHA_TEST) == GL_TRUE;
+    glGetFloatv(GL_CURRENT_COLOR, state.colour);
+    glGetFloatv(GL_POINT_SIZE, &state.pointSize);
+    glGetFloatv(GL_LINE_WIDTH, &state.lineWidth);
+    return state;
+}
