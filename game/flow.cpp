@@ -9,17 +9,6 @@
 
 static const char* const WindowTitle = ".:frostrally:. .:VRK^TSL:.";
 
-// Generator arguments of each scenery; row 0 serves when no number key was pressed.
-struct SceneryArguments {
-    std::int32_t length, seed, hillRarity, hillRange, curveRarity, curveRange, treeSpacing;
-};
-static constexpr SceneryArguments SceneryTable[4] = {
-    {4500, 123, 23, 8, 24, 8, 2}, // none chosen: country road
-    {4500, 123, 23, 8, 24, 8, 2}, // 1 country road
-    {4500, 23, 8, 8, 14, 25, 2},  // 2 forest
-    {4500, 23, 2, 0, 23, 5, 3},   // 3 mountain
-};
-
 void (*RaceFrameObserver)(int frame) = nullptr;
 
 static struct {
@@ -84,12 +73,8 @@ bool MenuDone()
 
 void SetUpScenery()
 {
-    Game.trackLength = 4500;
-    int choice = Game.menuChoice >= 1 && Game.menuChoice <= 3 ? Game.menuChoice : 0;
-    Game.scenery = choice == 0 ? CountryRoad : choice;
-    const SceneryArguments& a = SceneryTable[choice];
-    GenerateTrack(a.length, a.seed, a.hillRarity, a.hillRange, a.curveRarity, a.curveRange,
-                  a.treeSpacing);
+    // menuChoice 1 to 3 picks that scenery; anything else (no key pressed) the country road.
+    GenerateScenery(Game.menuChoice);
 }
 
 void StartRace()
