@@ -128,6 +128,8 @@ void SetSoundObserver(SoundObserver observer);
 // number holds no loaded sound (no device, or a WAV that did not load). Null pointers are skipped.
 bool QuerySoundState(int number, float* gain, float* pitch, bool* playing, bool* looping);
 bool QuerySoundFormat(int number, int* rate, int* channels, int* bits, int* frames);
+// The play position of sound `number` in seconds from its start; false as above.
+bool QuerySoundPosition(int number, float* seconds);
 
 // ---------------------------------------------------------------------------------------------
 // Wave output: 48000 Hz, 16-bit, stereo, one looping buffer

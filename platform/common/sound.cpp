@@ -331,3 +331,15 @@ bool QuerySoundFormat(int number, int* rate, int* channels, int* bits, int* fram
         *frames = (c > 0 && b > 0) ? s / (c * b / 8) : 0;
     return true;
 }
+
+bool QuerySoundPosition(int number, float* seconds)
+{
+    SoundSlot* slot = SlotOf(number);
+    if (!slot || !slot->loaded)
+        return false;
+    ALfloat s = 0.0f;
+    alGetSourcef(slot->source, AL_SEC_OFFSET, &s);
+    if (seconds)
+        *seconds = s;
+    return true;
+}
