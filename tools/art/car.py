@@ -1,0 +1,368 @@
+# car.py -- the player's car: a small red rally car seen from behind, as SVG
+#
+# The car is a handful of convex solids (body, cabin, wheels, bumper, spoiler, mirrors) with the
+# lamps and windows laid on their faces. Each view turns the model about its upright axis and
+# projects it through a fixed camera behind and above, painting the solids far to near and
+# dropping the faces that look away. So the seven frames of the strip are one car turning
+# smoothly, frame 0 with the nose hardest to the left and frame 6 straight ahead.
+import math
+
+OUTLINE = "#16141c"
+FRAMES = 7
+FRAME_SIZE = 128
+MAX_YAW = 34.0  # degrees of frame 0
+
+# Light from behind the camera, above and to the left.
+_L = (-0.3, 0.8, -0.8)
+_LN = math.sqrt(sum(c * c for c in _L))
+LIGHT = tuple(c / _LN for c in _L)
+
+EYE = (0.0, 2.55, -7.6)
+TARGET = (0.0, 0.55, 0.0)
+FOCAL = 5.2          # camera focal length in the model's units
+PIXELS = 44.0        # picture pixels per projected unit
+HORIZON_Y = 58.0     # where the target point lands in the frame
+
+
+def _sub(a, b):
+    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
+
+
+def _dot(a, b):
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+
+
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def _norm(a):
+    n = math.sqrt(_dot(a, a))
+    return (a[0] / n, a[1] / n, a[2] / n)
+
+
+_F = _norm(_sub(TARGET, EYE))
+_R = _norm(_cross((0.0, 1.0, 0.0), _F))
+_U = _cross(_F, _R)
+
+
+def _hex(c):
+    return "#%02x%02x%02x" % tuple(max(0, min(255, int(round(v)))) for v in c)
+
+
+def _rgb(h):
+    h = h.lstrip("#")
+    return tuple(int(h[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def _shade(colour, normal, lo=0.58, gain=0.55):
+    d = max(-0.2, _dot(normal, LIGHT))
+    k = lo + gain * d
+    return _hex(tuple(min(255.0, v * k) for v in _rgb(colour)))
+
+
+class Solid:
+    """A convex solid: vertices and faces (vertex index lists wound so that the normal, taken
+    from the first three corners, points outward), each face with its colour."""
+
+    def __init__(self, verts, faces, colours, flat=None):
+        self.verts = verts
+        # Wind every face so that its normal points away from the middle of the solid.
+        mid = tuple(sum(v[j] for v in verts) / len(verts) for j in range(3))
+        self.faces = []
+        for f in faces:
+            pts = [verts[k] for k in f]
+            centre = tuple(sum(p[j] for p in pts) / len(pts) for j in range(3))
+            if _dot(_face_normal(pts), _sub(centre, mid)) < 0:
+                f = f[::-1]
+            self.faces.append(f)
+        self.colours = colours
+        self.flat = flat or set()   # faces not lit (glass, lamps)
+        self.decals = []             # (face index, polygon in 3D, colour, lit)
+
+
+def _prism(outline_xz, y0, y1, colours):
+    """Extrudes a convex counter-clockwise (seen from above) polygon in the x-z plane."""
+    n = len(outline_xz)
+    verts = [(x, y0, z) for x, z in outline_xz] + [(x, y1, z) for x, z in outline_xz]
+    faces = [list(range(n, 2 * n)), list(range(n - 1, -1, -1))]
+    cols = [colours["top"], colours["bottom"]]
+    for i in range(n):
+        j = (i + 1) % n
+        faces.append([i, j, n + j, n + i])
+        cols.append(colours["side"])
+    return Solid(verts, faces, cols)
+
+
+def _frustum(bottom, top, colours):
+    """Eight-cornered solid between two rectangles (x0, x1, z0, z1, y)."""
+    bx0, bx1, bz0, bz1, by = bottom
+    tx0, tx1, tz0, tz1, ty = top
+    verts = [(bx0, by, bz0), (bx1, by, bz0), (bx1, by, bz1), (bx0, by, bz1),
+             (tx0, ty, tz0), (tx1, ty, tz0), (tx1, ty, tz1), (tx0, ty, tz1)]
+    faces = [[4, 7, 6, 5],      # roof
+             [0, 1, 2, 3],      # floor
+             [0, 4, 5, 1],      # rear (window)
+             [2, 6, 7, 3],      # front (windscreen)
+             [1, 5, 6, 2],      # right
+             [3, 7, 4, 0]]      # left
+    cols = [colours["roof"], colours["roof"], colours["glass"], colours["glass"],
+            colours["side"], colours["side"]]
+    return Solid(verts, faces, cols)
+
+
+def _box(x0, x1, y0, y1, z0, z1, colour):
+    return _prism([(x0, z0), (x0, z1), (x1, z1), (x1, z0)], y0, y1,
+                  {"top": colour, "bottom": colour, "side": colour})
+
+
+def _wheel(xc, zc, radius, x_in, x_out, tyre, hub):
+    n = 14
+    ring = [(radius * math.cos(2 * math.pi * k / n), radius * math.sin(2 * math.pi * k / n))
+            for k in range(n)]
+    verts = [(x_in, radius + s, zc + c) for c, s in ring] + \
+            [(x_out, radius + s, zc + c) for c, s in ring]
+    side_out = 1 if x_out > x_in else -1
+    outer = list(range(n, 2 * n))
+    inner = list(range(n - 1, -1, -1))
+    if side_out < 0:
+        outer, inner = outer[::-1], inner[::-1]
+    faces = [outer, inner]
+    cols = [hub, tyre]
+    for i in range(n):
+        j = (i + 1) % n
+        f = [i, j, n + j, n + i] if side_out > 0 else [i, n + i, n + j, j]
+        faces.append(f)
+        cols.append(tyre)
+    s = Solid(verts, faces, cols)
+    # A dark hub in the middle of the wheel disc, a rim around it.
+    rim = [(x_out + 0.002 * side_out, radius + 0.62 * radius * math.sin(a),
+            zc + 0.62 * radius * math.cos(a)) for a in
+           [2 * math.pi * k / 10 for k in range(10)]]
+    if side_out < 0:
+        rim = rim[::-1]
+    s.decals.append((0, rim, "#c5ccd6", True))
+    return s
+
+
+def build_model():
+    red = "#f4262a"
+    white = "#f6f4ee"
+    glass = "#2a3d5e"
+    tyre = "#25232b"
+    solids = []
+    # wheels first: the body is painted over their upper halves, like wheel arches
+    for xc in (-0.70, 0.70):
+        for zc in (1.05, -1.08):
+            x_in, x_out = (xc - 0.14, xc + 0.16) if xc > 0 else (xc + 0.14, xc - 0.16)
+            solids.append(("wheel", _wheel(xc, zc, 0.33, x_in, x_out, tyre, "#4a4852")))
+    # lower body: a box with its four upright edges cut off
+    w, c = 0.86, 0.20
+    zb, zf = -1.70, 1.62
+    body = _prism([(-w + c, zb), (-w, zb + c), (-w, zf - c), (-w + c, zf),
+                   (w - c, zf), (w, zf - c), (w, zb + c), (w - c, zb)][::-1],
+                  0.30, 0.93, {"top": red, "bottom": red, "side": red})
+    # the face looking backwards is the last-but-one of the cut box: find it by its normal
+    solids.append(("body", body))
+    cabin = _frustum((-0.80, 0.80, -1.30, 0.50, 0.93), (-0.64, 0.64, -0.98, -0.02, 1.43),
+                     {"roof": white, "glass": glass, "side": red})
+    solids.append(("cabin", cabin))
+    solids.append(("bumper", _box(-0.88, 0.88, 0.22, 0.42, -1.80, -1.45, "#3b3a44")))
+    solids.append(("spoiler", _box(-0.70, 0.70, 1.43, 1.50, -1.10, -0.86, red)))
+    solids.append(("mirror", _box(-0.97, -0.80, 0.96, 1.10, 0.30, 0.42, red)))
+    solids.append(("mirror", _box(0.80, 0.97, 0.96, 1.10, 0.30, 0.42, red)))
+
+    # decals on the body's rear face (z = zb): a dark lamp band with the tail lights, the plate
+    zr = zb - 0.004
+
+    def rear(x0, x1, y0, y1):
+        return [(x1, y0, zr), (x0, y0, zr), (x0, y1, zr), (x1, y1, zr)]
+
+    rear_face = _face_with_normal(body, (0.0, 0.0, -1.0))
+    body.decals.append((rear_face, rear(-0.66, 0.66, 0.60, 0.82), "#2a2630", True))
+    for sx in (-1, 1):
+        x0, x1 = sorted((sx * 0.40, sx * 0.64))
+        body.decals.append((rear_face, rear(x0, x1, 0.63, 0.79), "#ff2d2d", False))
+        hx0, hx1 = sorted((sx * 0.44, sx * 0.54))
+        body.decals.append((rear_face, rear(hx0, hx1, 0.72, 0.77), "#ffb0a0", False))
+        ix0, ix1 = sorted((sx * 0.30, sx * 0.38))
+        body.decals.append((rear_face, rear(ix0, ix1, 0.64, 0.78), "#ffa424", False))
+    body.decals.append((rear_face, rear(-0.24, 0.24, 0.38, 0.54), "#f7ecb4", True))
+    body.decals.append((rear_face, rear(-0.18, -0.14, 0.42, 0.50), "#3a3640", True))
+    body.decals.append((rear_face, rear(-0.08, -0.04, 0.42, 0.50), "#3a3640", True))
+    body.decals.append((rear_face, rear(0.04, 0.08, 0.42, 0.50), "#3a3640", True))
+    body.decals.append((rear_face, rear(0.14, 0.18, 0.42, 0.50), "#3a3640", True))
+    # white rally stripes over the boot lid (the body's top face, behind the cabin)
+    for x0, x1 in ((-0.30, -0.12), (0.12, 0.30)):
+        body.decals.append((0, [(x0, 0.934, zb + 0.02), (x1, 0.934, zb + 0.02),
+                                (x1, 0.934, -1.30), (x0, 0.934, -1.30)], white, True))
+        body.decals.append((rear_face, rear(x0, x1, 0.84, 0.93), white, True))
+    # a highlight streak across the rear window
+    cabin.flat.update({2, 3})
+    return solids
+
+
+def _face_with_normal(solid, want):
+    best, best_d = 0, -2.0
+    for i, f in enumerate(solid.faces):
+        n = _face_normal([solid.verts[k] for k in f])
+        d = _dot(n, want)
+        if d > best_d:
+            best, best_d = i, d
+    return best
+
+
+def _face_normal(pts):
+    a, b, c = pts[0], pts[1], pts[2]
+    return _norm(_cross(_sub(b, a), _sub(c, a)))
+
+
+def _yaw(p, yaw):
+    cy, sy = math.cos(yaw), math.sin(yaw)
+    x, y, z = p
+    return (x * cy - z * sy, y, x * sy + z * cy)
+
+
+def _project(p):
+    d = _sub(p, EYE)
+    zc = _dot(d, _F)
+    return (FOCAL * _dot(d, _R) / zc * PIXELS, -FOCAL * _dot(d, _U) / zc * PIXELS)
+
+
+def _inset(pts, k):
+    cx = sum(p[0] for p in pts) / len(pts)
+    cy = sum(p[1] for p in pts) / len(pts)
+    cz = sum(p[2] for p in pts) / len(pts)
+    return [(cx + (p[0] - cx) * k, cy + (p[1] - cy) * k, cz + (p[2] - cz) * k) for p in pts]
+
+
+def _poly(points, fill, stroke=OUTLINE, width=0.7):
+    pts = " ".join("%.2f,%.2f" % p for p in points)
+    if stroke:
+        return ('<polygon points="%s" fill="%s" stroke="%s" stroke-width="%.2f" '
+                'stroke-linejoin="round"/>' % (pts, fill, stroke, width))
+    return '<polygon points="%s" fill="%s"/>' % (pts, fill)
+
+
+def _shadow(yaw, dx, dy):
+    """Soft shadow under the car: three nested rounded footprints, darkest in the middle."""
+    out = []
+    for grow, colour in ((1.16, "#36343c"), (1.07, "#24222a"), (0.96, "#121116")):
+        pts = []
+        for k in range(40):
+            a = 2 * math.pi * k / 40
+            ca, sa = math.cos(a), math.sin(a)
+            # a superellipse: a rounded rectangle footprint
+            x = 0.98 * grow * math.copysign(abs(ca) ** 0.45, ca)
+            z = 0.05 + 1.85 * grow * math.copysign(abs(sa) ** 0.45, sa)
+            pts.append(_yaw((x, 0.0, z), yaw))
+        out.append(_poly([(px + dx, py + dy) for px, py in map(_project, pts)], colour, None))
+    return out
+
+
+def view(yaw_degrees, dx, dy):
+    """SVG elements of the car turned by yaw_degrees (positive: nose to the left), placed so that
+    the projected model centre falls on (dx, dy)."""
+    yaw = math.radians(yaw_degrees)
+    solids = build_model()
+    fills, outlines = [], []
+    for kind, s in solids:
+        verts = [_yaw(v, yaw) for v in s.verts]
+        order = []
+        for i, f in enumerate(s.faces):
+            pts = [verts[k] for k in f]
+            n = _face_normal(pts)
+            centre = tuple(sum(p[j] for p in pts) / len(pts) for j in range(3))
+            if _dot(n, _sub(centre, EYE)) >= 0:
+                continue  # looks away from the camera
+            order.append((i, pts, n))
+        for i, pts, n in order:
+            screen = [(x + dx, y + dy) for x, y in map(_project, pts)]
+            colour = s.colours[i]
+            fill = colour if i in s.flat else _shade(colour, n)
+            fills.append(_poly(screen, fill))
+            outlines.append(_poly(screen, OUTLINE, OUTLINE, 3.2))
+            if kind == "cabin" and i in (2, 4, 5):
+                # windows: glass inset in the pillars
+                if i == 2:
+                    glass_pts = _inset(pts, 0.80)
+                else:
+                    glass_pts = _inset(pts, 0.74)
+                g = [(x + dx, y + dy) for x, y in map(_project, glass_pts)]
+                fills.append(_poly(g, "#2a3d5e", OUTLINE, 0.6))
+                # a streak of reflected sky across the glass
+                a, b, c_, d = glass_pts
+                streak = [_lerp3(a, b, 0.55), _lerp3(a, b, 0.75), _lerp3(d, c_, 0.45),
+                          _lerp3(d, c_, 0.25)]
+                fills.append(_poly([(x + dx, y + dy) for x, y in map(_project, streak)],
+                                   "#5f7fb4", None))
+            for face, poly3, colour2, lit in s.decals:
+                if face != i:
+                    continue
+                p3 = [_yaw(v, yaw) for v in poly3]
+                sc = [(x + dx, y + dy) for x, y in map(_project, p3)]
+                fc = _shade(colour2, n) if lit else colour2
+                fills.append(_poly(sc, fc, OUTLINE if colour2 in ("#2a2630", "#f7ecb4") else None,
+                                   0.6))
+    return outlines, fills
+
+
+def _lerp3(a, b, t):
+    return tuple(a[i] + (b[i] - a[i]) * t for i in range(3))
+
+
+def _bounds(yaw_degrees):
+    yaw = math.radians(yaw_degrees)
+    xs = []
+    for _, s in build_model():
+        for v in s.verts:
+            xs.append(_project(_yaw(v, yaw))[0])
+    return min(xs), max(xs)
+
+
+def frame_yaw(frame):
+    return MAX_YAW * (FRAMES - 1 - frame) / (FRAMES - 1)
+
+
+def frame_group(frame, ox):
+    """The elements of one frame, horizontally centred in its 128-pixel cell at ox."""
+    yaw = frame_yaw(frame)
+    x0, x1 = _bounds(yaw)
+    dx = ox + FRAME_SIZE / 2 - (x0 + x1) / 2
+    dy = HORIZON_Y
+    outlines, fills = view(yaw, dx, dy)
+    return _shadow(math.radians(yaw), dx, dy) + outlines + fills
+
+
+def strip_svg():
+    w = FRAME_SIZE * FRAMES
+    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+             'viewBox="0 0 %d %d">' % (w, FRAME_SIZE, w, FRAME_SIZE)]
+    for f in range(FRAMES):
+        parts += frame_group(f, f * FRAME_SIZE)
+    parts.append("</svg>")
+    return "\n".join(parts)
+
+
+def icon_svg(size):
+    """The hicolor icon: the car turning on a rounded tile of sky and road."""
+    s = size / 128.0
+    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 128 128">'
+             % (size, size),
+             '<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
+             '<stop offset="0" stop-color="#2f67d8"/><stop offset="0.55" stop-color="#c9a2e4"/>'
+             '<stop offset="0.75" stop-color="#ffb0c8"/></linearGradient>'
+             '<clipPath id="tile"><rect x="4" y="4" width="120" height="120" rx="22"/></clipPath></defs>',
+             '<rect x="4" y="4" width="120" height="120" rx="22" fill="url(#sky)"/>',
+             '<g clip-path="url(#tile)">'
+             '<rect x="0" y="78" width="128" height="50" fill="#5cae3c"/>'
+             '<polygon points="52,78 76,78 128,128 0,128" fill="#6d6a78"/>'
+             '<polygon points="63,80 65,80 67,96 61,96" fill="#f6f4ee"/>'
+             '<polygon points="60,104 68,104 70,124 58,124" fill="#f6f4ee"/>'
+             '</g>']
+    parts += frame_group(4, 0)
+    parts.append('<rect x="4" y="4" width="120" height="120" rx="22" fill="none" '
+                 'stroke="%s" stroke-width="3"/>' % OUTLINE)
+    parts.append("</svg>")
+    del s
+    return "\n".join(parts)
