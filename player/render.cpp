@@ -1,11 +1,123 @@
-// render.cpp -- the loaded song rendered block by block into the output ring (work in progress)
+// render.cpp -- the loaded song rendered block by block into the output ring: the sequencer's
+// ticks and the mixer's runs into the mix buffer, then rounding, clamp and master volume into
+// 16-bit stereo, with the status slots and time counter beside it.
+#include <cstdlib>
+#include <cstring>
+
+#include "player/module.h"
 #include "player/song.h"
 
 PlayerShared Shared;
 std::int16_t OutputRing[RingBytes / 2];
 int BlockIndex;
-bool LoadSong(const void*, std::uint32_t, SourceKind) { return false; }
-void ReleaseSong() {}
-bool SongLoaded() { return false; }
-const char* SongTitle() { return ""; }
-bool MixBlock() { return true; }
+
+namespace {
+
+constexpr std::int64_t OutputDivisor = 8160;
+
+struct RenderState {
+    bool loaded;
+    char title[24];
+    int framesMixed; // of the last block
+    // Summed in 64 bits: many full-level voices would overflow 32-bit sums long before the
+    // conversion clamps them.
+    std::int64_t mix[2 * BlockFrames];
+};
+RenderState Render;
+
+void ResetStatus()
+{
+    Shared.heardIndex.store(0, std::memory_order_relaxed);
+    Shared.timeMs.store(0, std::memory_order_relaxed);
+    for (int i = 0; i < RingBlocks; ++i) {
+        Shared.levels[i].store(0, std::memory_order_relaxed);
+        Shared.positions[i].store(0, std::memory_order_relaxed);
+    }
+}
+
+} // namespace
+
+bool LoadSong(const void* source, std::uint32_t size, SourceKind kind)
+{
+    ReleaseSong();
+    Player = PlayerState{};
+    if (!ArenaCreate())
+        return false;
+    bool ok = SourceOpen(source, size, kind) && LoadModule(Render.title);
+    SourceClose();
+    if (!ok) {
+        ReleaseSong();
+        return false;
+    }
+    Shared.pendingOrder.store(0, std::memory_order_relaxed);
+    Shared.pendingRow.store(0, std::memory_order_relaxed);
+    ResetStatus();
+    Render.loaded = true;
+    return true;
+}
+
+void ReleaseSong()
+{
+    ArenaRelease();
+    Player = PlayerState{};
+    Render.loaded = false;
+    std::memset(Render.title, 0, sizeof Render.title);
+    ResetStatus();
+}
+
+bool SongLoaded() { return Render.loaded; }
+const char* SongTitle() { return Render.title; }
+int BlockFramesMixed() { return Render.framesMixed; }
+
+bool MixBlock()
+{
+    const int b = BlockIndex;
+    std::memset(Render.mix, 0, sizeof Render.mix);
+    bool paused = Shared.paused.load(std::memory_order_relaxed) != 0;
+    bool playing = true;
+    int frame = 0;
+    if (!paused && Render.loaded && !Player.ended) {
+        while (frame < BlockFrames) {
+            if (Player.samplesLeft == 0) {
+                TickStep();
+                if (Player.ended) {
+                    playing = false;
+                    break;
+                }
+            }
+            int run = BlockFrames - frame;
+            if (static_cast<std::uint32_t>(run) > Player.samplesLeft)
+                run = static_cast<int>(Player.samplesLeft);
+            MixVoices(Render.mix + 2 * frame, run);
+            Shared.timeMs.fetch_add(static_cast<std::uint32_t>(run * 20 / 960), std::memory_order_relaxed);
+            frame += run;
+            Player.samplesLeft -= static_cast<std::uint32_t>(run);
+        }
+        if (playing)
+            Shared.positions[b].store((std::uint32_t(Player.order) << 16) | (std::uint32_t(Player.row) & 0xFFFF),
+                                      std::memory_order_relaxed);
+    } else if (Render.loaded && Player.ended) {
+        playing = false;
+    }
+    Render.framesMixed = frame;
+
+    std::int64_t master = Shared.masterVolume.load(std::memory_order_relaxed);
+    std::int64_t sum[2] = {0, 0};
+    std::int16_t* out = OutputRing + 2 * BlockFrames * b;
+    for (int i = 0; i < 2 * BlockFrames; ++i) {
+        std::int64_t x = Render.mix[i];
+        std::int64_t m = x < 0 ? -x : x;
+        std::int64_t q = m / OutputDivisor + (m % OutputDivisor >= OutputDivisor / 2 ? 1 : 0);
+        if (q >= 32768)
+            q = 32767; // symmetric: -32767 is the lowest output
+        q = (q * master) >> 15;
+        sum[i & 1] += q;
+        out[i] = static_cast<std::int16_t>(x < 0 ? -q : q);
+    }
+    BlockIndex = (b + 1) % RingBlocks;
+    if (paused)
+        Shared.levels[b].store(0, std::memory_order_relaxed);
+    else
+        Shared.levels[b].store(static_cast<std::uint32_t>(((sum[0] >> 10) << 16) | (sum[1] >> 10)), std::memory_order_relaxed);
+    return playing;
+}

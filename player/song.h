@@ -45,3 +45,6 @@ const char* SongTitle(); // "" when no song is loaded
 // Renders ring block BlockIndex (silence while paused) and advances BlockIndex. Returns false
 // when a play-once song ran off its end in this block: the caller then ends playback.
 bool MixBlock();
+// Frames of the last MixBlock that carry music: BlockFrames, fewer in the block where a
+// play-once song ended (the rest of that block is silence), 0 while paused.
+int BlockFramesMixed();

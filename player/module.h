@@ -1,0 +1,224 @@
+// module.h -- the player's inner structures: the loaded song, its channels and voices, and the
+// operations the loader, sequencer, effects and mixer offer one another. Not for outside use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------
+// Fixed-point formats. Changing these breaks the mixer's arithmetic.
+
+// Sample positions and steps: 32 integer bits over 32 fraction bits, held in one 64-bit word.
+using Fixed32_32 = std::int64_t;
+constexpr int Fixed32_32FracBits = 32;
+static_assert(sizeof(Fixed32_32) == 8, "32.32 positions need 64 bits");
+constexpr Fixed32_32 Fixed32_32One = Fixed32_32{1} << Fixed32_32FracBits;
+
+// Envelope accumulators and slopes: 16.16 in a signed 32-bit word.
+using Fixed16_16 = std::int32_t;
+constexpr int Fixed16_16FracBits = 16;
+static_assert(sizeof(Fixed16_16) == 4, "16.16 envelopes are 32-bit words");
+
+constexpr int OutputRate = 48000;
+constexpr int MaxChannels = 64;
+constexpr int SamplesPerInstrument = 16;
+constexpr int EnvelopePoints = 12;
+constexpr std::uint32_t MaxSampleLength = 1u << 22; // samples; a longer one fails the load
+
+// ---------------------------------------------------------------------------------------------
+// Loaded song
+
+enum LoopType : std::uint8_t { LoopNone = 0, LoopForward = 1, LoopPingPong = 2 };
+
+struct SampleBlock {
+    std::uint32_t length;     // in samples
+    std::uint32_t loopStart;  // in samples
+    std::uint32_t loopLength; // in samples; the whole length when there is no loop
+    std::uint8_t volume;
+    std::int8_t finetune;
+    std::uint8_t is16Bit;
+    std::uint8_t panning;
+    std::int8_t relativeNote;
+    std::uint8_t packing;
+    std::uint8_t loopType; // 0 none, 1 forward, 2 ping-pong, 3 (none at the loop end)
+    std::int16_t* data;    // length values, then the guard and two spare values
+};
+
+struct EnvelopePoint {
+    std::uint16_t x; // ticks
+    std::uint16_t y; // 0..64
+};
+
+struct InstrumentRecord {
+    SampleBlock* samples[SamplesPerInstrument];
+    std::uint8_t sampleForNote[96];
+    EnvelopePoint volumePoints[EnvelopePoints];
+    EnvelopePoint panningPoints[EnvelopePoints];
+    std::uint8_t volumeCount, panningCount;
+    std::uint8_t volumeSustain, volumeLoopStart, volumeLoopEnd;
+    std::uint8_t panningSustain, panningLoopStart, panningLoopEnd;
+    std::uint8_t volumeType, panningType; // bit 0 on, bit 1 sustain, bit 2 loop
+    std::uint8_t vibratoType, vibratoSweep, vibratoDepth, vibratoRate;
+    std::uint32_t fadeout; // twice the file's value
+};
+
+struct Cell {
+    std::uint8_t note, instrument, volume, effect, param;
+};
+static_assert(sizeof(Cell) == 5, "cells are 5 bytes");
+
+struct PatternEntry {
+    std::uint32_t rows;
+    Cell* cells; // rows x channels, row-major; null: every cell is empty
+};
+
+// ---------------------------------------------------------------------------------------------
+// Channels and voices
+
+enum UpdateFlags : std::uint8_t {
+    FlagPitch = 1,
+    FlagVolume = 2,
+    FlagPanning = 4,
+    FlagTrigger = 8,
+};
+
+struct Voice {
+    SampleBlock* sample; // null when idle
+    Fixed32_32 position;
+    Fixed32_32 step;
+    int direction; // +1 forward, -1 backward
+    std::uint32_t startOffset;
+    std::int32_t volume;       // V
+    std::int32_t finalPanning; // 0..255
+    std::int32_t targetRight, targetLeft;
+    std::int16_t lastRight, lastLeft;
+    std::int32_t currentRight, currentLeft; // 1/64 of a target unit
+    std::int32_t deltaRight, deltaLeft;
+    std::uint16_t rampFrames;
+};
+
+struct EnvelopeState {
+    std::int32_t position;
+    std::int32_t index;
+    Fixed16_16 slope;
+    Fixed16_16 accumulator;
+    std::int32_t value;
+    bool finished;
+};
+
+struct ChannelState {
+    std::uint8_t flags;
+    std::uint8_t note;       // 0..95
+    std::uint8_t instrument; // cell value - 1
+    std::uint8_t noteIndex;  // note + relative note, 8 bits
+    Voice* voice;            // the current one of the pair
+    Cell cell;               // the row's cell, for the later ticks
+    std::int32_t period, notePeriod, targetPeriod;
+    std::int32_t savedPeriod, savedVolume, savedPanning; // before the row, for note delay
+    std::int32_t volume, volumeOffset, periodOffset, panning;
+    EnvelopeState volumeEnv, panningEnv;
+    std::int32_t autoVibratoCounter, autoVibratoPhase;
+    bool released;
+    std::int32_t fadeout; // 0..65536
+    std::uint32_t offsetMemory;
+    std::int32_t loopRow, loopCounter;
+    std::uint8_t previousEffect;
+    // Effect memories
+    std::uint8_t portaMemory, tonePortaSpeed, volumeSlideMemory, panningSlideMemory;
+    std::uint8_t finePortaUp, finePortaDown, extraFineUp, extraFineDown;
+    std::int32_t fineVolumeMemory;
+    std::uint8_t retrigVolume, retrigInterval;
+    std::uint8_t tremorOn, tremorOff, tremorCounter;
+    std::uint8_t vibratoPhase, vibratoSpeed, vibratoDepth;
+    std::uint8_t tremoloPhase, tremoloSpeed, tremoloDepth;
+    std::uint8_t waveControl; // vibrato waveform low nibble, tremolo high nibble
+};
+
+struct PlayerState {
+    int order, row, tick, speed;
+    std::uint32_t samplesPerTick, samplesLeft;
+    int patternDelay;
+    int globalVolume;
+    std::uint8_t globalSlideMemory;
+    int songLength, restart, channels, instrumentCount;
+    bool linear;
+    std::uint8_t orderTable[256];
+    std::uint32_t patternCount; // entries of the pattern table
+    PatternEntry* patterns;
+    InstrumentRecord* instruments;
+    ChannelState* channel;
+    Voice* voices; // two per channel
+    bool jumpThisRow; // a B came in an earlier channel of the row being read
+    bool endPending;  // play-once: the last row is playing; stop at the next row
+    bool ended;       // play-once: ran off the end
+    std::uint64_t tickSteps; // counted from 0, for the trace
+};
+
+extern PlayerState Player;
+extern SampleBlock EmptySample;
+
+// ---------------------------------------------------------------------------------------------
+// Arena (arena.cpp): one per song, zero-filled, released as a whole
+
+bool ArenaCreate();
+void* ArenaAlloc(std::size_t bytes); // null when out of memory
+void ArenaRelease();
+bool ArenaExists();
+
+// ---------------------------------------------------------------------------------------------
+// Module sources (source.cpp)
+
+enum SeekMode { SeekAbsolute, SeekRelative };
+bool SourceOpen(const void* source, std::uint32_t size, int kind); // kind: SourceKind
+void SourceRead(void* destination, std::uint32_t count);
+void SourceSeek(std::int64_t offset, SeekMode mode);
+std::uint64_t SourcePosition();
+// What the source can still deliver from its position: exact for memory and resources, the
+// rest of the file for files.
+std::uint64_t SourceRemaining();
+void SourceClose();
+
+// ---------------------------------------------------------------------------------------------
+// Loader (loader.cpp): fills Player from the open source; false when the module is rejected.
+// The title goes to title (20 characters at most, then zeros).
+bool LoadModule(char title[24]);
+
+// ---------------------------------------------------------------------------------------------
+// Periods (periods.cpp)
+
+std::int32_t NotePeriod(int noteIndex, int finetune); // in the song's table
+std::int32_t AmigaPeriod(int k);
+// Frequency in Hz for a period and offset, in the song's table.
+std::uint32_t PeriodFrequency(std::int32_t period, std::int32_t offset);
+Fixed32_32 FrequencyStep(std::uint32_t frequency);
+std::uint32_t SamplesPerTickFor(int bpm);
+
+// ---------------------------------------------------------------------------------------------
+// Mixer (mixer.cpp)
+
+void UpdateVoice(ChannelState& ch, SampleBlock* sample, const InstrumentRecord* instrument);
+// Adds count frames of every active voice to destination (left, right, ...).
+void MixVoices(std::int64_t* destination, int count);
+
+// ---------------------------------------------------------------------------------------------
+// Sequencer (sequencer.cpp)
+
+void TickStep();
+void StepEnvelope(EnvelopeState& env, const EnvelopePoint* points, int count, int sustain,
+                  int loopStart, int loopEnd, int type, bool released);
+SampleBlock* ChannelSample(const ChannelState& ch);
+const InstrumentRecord* ChannelInstrument(const ChannelState& ch);
+
+// ---------------------------------------------------------------------------------------------
+// Effects (effects.cpp)
+
+void EffectFirstTick(ChannelState& ch, SampleBlock* sample);
+void EffectLaterTick(ChannelState& ch, SampleBlock* sample);
+void VolumeColumnFirstTick(ChannelState& ch);
+void VolumeColumnLaterTick(ChannelState& ch);
+// The phase resets of a trigger with instrument, shared with the delayed trigger.
+void ResetWavePhases(ChannelState& ch);
+// Periods from slides that the rules leave unbounded are held far beyond any audible pitch
+// (they play at 40 Hz there anyway), so that hours of sliding never overflow.
+std::int32_t BoundPeriod(std::int64_t period);
+std::int32_t BoundPanning(std::int64_t panning);

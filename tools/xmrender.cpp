@@ -1,0 +1,127 @@
+// xmrender.cpp -- renders an XM module to a 48000 Hz 16-bit stereo WAV file through the code
+// path the game plays it with (file source, loader, MixBlock), optionally with a per-tick
+// state trace.
+//   xmrender IN.xm OUT.wav [--seconds S] [--trace PATH]
+// Without --seconds the song plays once to its end, 20 minutes at most.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "player/song.h"
+#include "player/trace.h"
+
+namespace {
+
+constexpr double MaxSeconds = 20 * 60;
+
+void Put32(std::FILE* f, std::uint32_t v)
+{
+    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    std::fwrite(b, 1, 4, f);
+}
+void Put16(std::FILE* f, std::uint16_t v)
+{
+    unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
+    std::fwrite(b, 1, 2, f);
+}
+
+void WriteWavHeader(std::FILE* f, std::uint32_t frames)
+{
+    std::uint32_t bytes = frames * 4;
+    std::fwrite("RIFF", 1, 4, f);
+    Put32(f, 36 + bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    Put32(f, 16);
+    Put16(f, 1);     // PCM
+    Put16(f, 2);     // stereo
+    Put32(f, 48000);
+    Put32(f, 192000);
+    Put16(f, 4);
+    Put16(f, 16);
+    std::fwrite("data", 1, 4, f);
+    Put32(f, bytes);
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: xmrender IN.xm OUT.wav [--seconds S] [--trace PATH]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    const char* in = argv[1];
+    const char* outPath = argv[2];
+    double seconds = -1;
+    const char* tracePath = nullptr;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            seconds = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
+            tracePath = argv[++i];
+        else
+            return Usage();
+    }
+    bool once = seconds < 0;
+    if (once || seconds > MaxSeconds)
+        seconds = MaxSeconds;
+    std::uint64_t wanted = static_cast<std::uint64_t>(seconds * 48000.0 + 0.5);
+
+    std::FILE* trace = nullptr;
+    if (tracePath) {
+        trace = std::fopen(tracePath, "w");
+        if (!trace) {
+            std::fprintf(stderr, "xmrender: cannot write %s\n", tracePath);
+            return 1;
+        }
+        SetTraceFile(trace);
+    }
+    Shared.playOnce.store(once ? 1 : 0);
+    Shared.paused.store(0);
+    Shared.masterVolume.store(32768);
+    BlockIndex = 0;
+    if (!LoadSong(in, 0, SourceFile)) {
+        std::fprintf(stderr, "xmrender: %s is not a module the player can load\n", in);
+        return 1;
+    }
+    std::FILE* out = std::fopen(outPath, "wb");
+    if (!out) {
+        std::fprintf(stderr, "xmrender: cannot write %s\n", outPath);
+        return 1;
+    }
+    WriteWavHeader(out, 0);
+
+    std::clock_t start = std::clock();
+    std::uint64_t frames = 0;
+    while (frames < wanted) {
+        int block = BlockIndex;
+        bool going = MixBlock();
+        std::uint64_t n = static_cast<std::uint64_t>(going ? BlockFrames : BlockFramesMixed());
+        if (n > wanted - frames)
+            n = wanted - frames;
+        std::fwrite(OutputRing + 2 * BlockFrames * block, 4, n, out);
+        frames += n;
+        if (!going)
+            break;
+    }
+    double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    ReleaseSong();
+    if (trace) {
+        SetTraceFile(nullptr);
+        std::fclose(trace);
+    }
+    std::fseek(out, 0, SEEK_SET);
+    WriteWavHeader(out, static_cast<std::uint32_t>(frames));
+    std::fclose(out);
+    double audio = static_cast<double>(frames) / 48000.0;
+    std::printf("%llu frames rendered, %.1f seconds of audio per second of CPU\n",
+                static_cast<unsigned long long>(frames), cpu > 0 ? audio / cpu : 0.0);
+    return 0;
+}
