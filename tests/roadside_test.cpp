@@ -1,0 +1,374 @@
+// roadside_test.cpp -- the sprites of a segment's farthest slice, drawn into the offscreen GL
+// frame with one plain-coloured texture per picture and read back: which picture goes where, at
+// which size, in which tint.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/engine.h"
+#include "game/game.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c)
+{
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+bool Near(const Rgb& a, const Rgb& b)
+{
+    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+}
+
+Rgb Shaded(const Rgb& c, double shade)
+{
+    return {int(c.r * shade + 0.5), int(c.g * shade + 0.5), int(c.b * shade + 0.5)};
+}
+
+// An 8 x 8 picture of one colour as a 24-bit BMP, made into a texture. Black gives a picture
+// that the key colour makes wholly transparent.
+TextureHandle SolidTexture(const Rgb& c)
+{
+    std::uint8_t bmp[54 + 8 * 8 * 3] = {};
+    auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = std::uint8_t(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, sizeof bmp);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 8);
+    put32(22, 8);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    put32(34, 8 * 8 * 3);
+    for (int i = 0; i < 64; ++i) {
+        bmp[54 + 3 * i] = std::uint8_t(c.b);
+        bmp[54 + 3 * i + 1] = std::uint8_t(c.g);
+        bmp[54 + 3 * i + 2] = std::uint8_t(c.r);
+    }
+    DecodeBitmap(WorkImage, bmp, sizeof bmp);
+    return MakeTexture(0, 0, 0);
+}
+
+// Texel colours, all components even so that half shade is exact.
+constexpr Rgb GrassColour = {40, 220, 40}, ReedsColour = {120, 200, 60}, RockColour = {160, 140, 120};
+constexpr Rgb CarColour = {230, 20, 20}, StartColour = {20, 40, 240}, GoalColour = {240, 200, 20};
+constexpr Rgb PostColour = {250, 250, 250}, ChevronRightColour = {250, 120, 0},
+              ChevronLeftColour = {0, 250, 120}, KeepRightColour = {30, 90, 250},
+              KeepLeftColour = {250, 30, 190};
+// Trees by picture 1..2 and scenery 1..3.
+constexpr Rgb TreeColours[3][4] = {
+    {},
+    {{}, {0, 100, 0}, {0, 160, 60}, {60, 100, 100}},
+    {{}, {100, 200, 0}, {0, 100, 160}, {160, 60, 100}},
+};
+
+std::vector<std::uint8_t> frame(800 * 600 * 4);
+TextureHandle transparent = 0;
+TextureHandle groundTextures[4];
+
+Rgb Pixel(int x, int y)
+{
+    const std::uint8_t* p = &frame[(std::size_t(y) * 800 + std::size_t(x)) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+constexpr Rgb Black = {0, 0, 0};
+
+// A sprite covering columns x0..x1 and rows y0..y1 (exclusive ends) in colour c: its corner
+// pixels hold c, the pixels just outside each edge do not.
+void ExpectRect(int x0, int y0, int x1, int y1, const Rgb& c)
+{
+    const int xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
+    for (auto [x, y] : {std::pair{x0, y0}, {x1 - 1, y0}, {x0, y1 - 1}, {x1 - 1, y1 - 1}, {xm, ym}})
+        EXPECT_TRUE(Near(Pixel(x, y), c)) << "inside at " << x << "," << y << ": " << Pixel(x, y)
+                                          << " not " << c;
+    for (auto [x, y] : {std::pair{x0 - 1, ym}, {x1, ym}, {xm, y0 - 1}, {xm, y1}})
+        if (x >= 0 && x < 800 && y >= 0 && y < 600) {
+            EXPECT_FALSE(Near(Pixel(x, y), c)) << "outside at " << x << "," << y;
+        }
+}
+
+void ExpectBlank(int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (Pixel(x, y) != Black) {
+                ADD_FAILURE() << "drawn at " << x << "," << y << ": " << Pixel(x, y);
+                return;
+            }
+}
+
+class Roadside : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InitEngine();
+        OpenDisplay(800, 600, "t");
+        SetClearColor(0, 0, 0, 1);
+        transparent = SolidTexture(Black);
+        groundTextures[1] = SolidTexture(GrassColour);
+        groundTextures[2] = SolidTexture(ReedsColour);
+        groundTextures[3] = SolidTexture(RockColour);
+        CarTextures[6] = SolidTexture(CarColour);
+        StartTexture = SolidTexture(StartColour);
+        GoalTexture = SolidTexture(GoalColour);
+        PostTexture = SolidTexture(PostColour);
+        ChevronRightTexture = SolidTexture(ChevronRightColour);
+        ChevronLeftTexture = SolidTexture(ChevronLeftColour);
+        KeepRightTexture = SolidTexture(KeepRightColour);
+        KeepLeftTexture = SolidTexture(KeepLeftColour);
+        for (int p = 1; p <= 2; ++p)
+            for (int s = 1; s <= 3; ++s)
+                TreeTextures[p][s] = SolidTexture(TreeColours[p][s]);
+    }
+
+    void SetUp() override
+    {
+        AllocateTrack();
+        ResetGameState();
+        Game.scenery = Forest;
+        walkSegment = 7;
+        // The ground pictures stay out of the way unless a test brings them in.
+        for (int s = 1; s <= 3; ++s)
+            GroundTextures[s] = transparent;
+    }
+
+    TrackSegment& Seg() { return Track[walkSegment]; }
+
+    // Row 500 around column 400; at scale 0.2 one track unit is a fifth of a pixel.
+    void Draw(int sliceIndex = 550, float scale = 0.2f, int halfWidth = 600)
+    {
+        ClearScreen();
+        Begin2D();
+        const float shade = float(1.0 - sliceIndex / 1100.0);
+        DrawRoadsideObjects(400, halfWidth, 500, scale, sliceIndex, shade);
+        ReadFramePixels(0, 0, 800, 600, frame.data());
+    }
+};
+
+TEST_F(Roadside, VergeObjectsStandAtTheRoadEdges)
+{
+    // Slice 550 has spriteShade 0.5. Left objects end at the left edge (-halfWidth), except
+    // the post, which reaches 20 units onto the road; right objects start at +halfWidth.
+    struct Case {
+        int left, right, halfWidth;
+        int x0, x1, size; // columns and height of the expected picture
+        Rgb colour;
+    };
+    const Case cases[] = {
+        {1, 0, 600, 264, 284, 20, PostColour},         // u = -680, 100 units
+        {2, 0, 600, 234, 280, 46, ChevronRightColour}, // u = -830, 230 units
+        {3, 0, 600, 254, 280, 26, KeepRightColour},    // u = -730, 130 units
+        {1, 0, 500, 284, 304, 20, PostColour},         // u = -580
+        {0, 1, 600, 520, 540, 20, PostColour},
+        {0, 2, 600, 520, 566, 46, ChevronLeftColour},
+        {0, 3, 600, 520, 546, 26, KeepLeftColour},
+        {0, 2, 500, 500, 546, 46, ChevronLeftColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "left " << c.left << " right " << c.right
+                                        << " halfWidth " << c.halfWidth);
+        Seg().leftSide = c.left;
+        Seg().rightSide = c.right;
+        Draw(550, 0.2f, c.halfWidth);
+        ExpectRect(c.x0, 500 - c.size, c.x1, 500, Shaded(c.colour, 0.5));
+    }
+
+    // Other values draw nothing.
+    for (int kind : {0, 4, -1}) {
+        Seg().leftSide = kind;
+        Seg().rightSide = kind;
+        Draw();
+        ExpectBlank(150, 400, 650, 520);
+    }
+}
+
+TEST_F(Roadside, TreesByGroupKindAndScenery)
+{
+    struct Case {
+        int scenery, group, kind, offset;
+        int x0, x1, height; // pixels at scale 0.2
+        Rgb colour;
+    };
+    const Case cases[] = {
+        {2, 1, 1, 700, 540, 640, 100, TreeColours[1][2]},  // 500 x 500, right of the road
+        {2, 1, 2, 700, 540, 646, 126, TreeColours[1][2]},  // 530 x 630
+        {2, 1, 3, 700, 540, 640, 120, TreeColours[2][2]},  // 500 x 600 in groups 1 and 2
+        {2, 1, 4, 700, 540, 646, 126, TreeColours[2][2]},
+        {2, 3, 3, 1200, 640, 740, 100, TreeColours[2][2]}, // 500 x 500 in groups 3 and 4
+        {2, 2, 3, 1400, 120, 220, 120, TreeColours[2][2]}, // left: u = -1400
+        // a left tree reaches onto the road: -1100 + 530 = -570, inside the edge at -600
+        {2, 2, 2, 1100, 180, 286, 126, TreeColours[1][2]},
+        {2, 4, 4, 1800, 40, 146, 126, TreeColours[2][2]},
+        {2, 4, 3, 1600, 80, 180, 100, TreeColours[2][2]},
+        {1, 1, 1, 700, 540, 640, 100, TreeColours[1][1]},
+        {3, 3, 4, 1200, 640, 746, 126, TreeColours[2][3]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scenery " << c.scenery << " group " << c.group
+                                        << " kind " << c.kind);
+        Seg() = TrackSegment{};
+        Game.scenery = c.scenery;
+        std::int32_t* kinds[] = {nullptr, &Seg().treeKind1, &Seg().treeKind2, &Seg().treeKind3,
+                                 &Seg().treeKind4};
+        std::int32_t* offsets[] = {nullptr, &Seg().treeOffset1, &Seg().treeOffset2,
+                                   &Seg().treeOffset3, &Seg().treeOffset4};
+        *kinds[c.group] = c.kind;
+        *offsets[c.group] = c.offset;
+        Draw();
+        ExpectRect(c.x0, 500 - c.height, c.x1, 500, Shaded(c.colour, 0.5));
+    }
+
+    // Kind 0 and unknown kinds draw nothing.
+    Seg() = TrackSegment{};
+    Seg().treeKind1 = 5;
+    Seg().treeOffset1 = 700;
+    Seg().treeKind2 = 0;
+    Seg().treeOffset2 = 1100;
+    Draw();
+    ExpectBlank(0, 350, 800, 520);
+}
+
+TEST_F(Roadside, GantriesOverTheRoad)
+{
+    struct Case {
+        int kind, offset, x0, x1;
+        Rgb colour;
+    };
+    const Case cases[] = {
+        {2, -450, 310, 490, StartColour}, // u = -450 .. +450, within the half-width of 600
+        {3, 0, 400, 580, GoalColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Seg().centreKind = c.kind;
+        Seg().centreOffset = c.offset;
+        Draw();
+        ExpectRect(c.x0, 400, c.x1, 500, Shaded(c.colour, 0.5)); // 900 x 500 units
+    }
+    for (int kind : {0, 1, 4}) {
+        Seg().centreKind = kind;
+        Seg().centreOffset = -450;
+        Draw();
+        ExpectBlank(300, 390, 600, 510);
+    }
+}
+
+TEST_F(Roadside, TrafficCarInFullTintAndItsWhitePoint)
+{
+    // 170 x 170 units (34 pixels) with its left edge at trafficOffset; its bottom edge lies
+    // trafficPos x scale below the row. The white point of size 20 stands at
+    // (centreX + 800 x scale, screenY - trafficPos x scale) when the slice index equals
+    // trafficPos.
+    struct Case {
+        float pos;
+        int sliceIndex;
+        int y1; // bottom edge of the car
+        bool point;
+    };
+    const Case cases[] = {
+        {0.0f, 550, 500, false},
+        {280.0f, 550, 556, false},
+        {40.0f, 40, 508, true},
+        {40.0f, 41, 508, false},
+        {40.5f, 40, 508, false}, // 40.5 x 0.2 = 8.1: the car's edge moves a tenth of a pixel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "trafficPos " << c.pos << " slice " << c.sliceIndex);
+        Seg().trafficFlag = 1;
+        Seg().trafficOffset = -100;
+        Seg().trafficPos = c.pos;
+        Draw(c.sliceIndex);
+        ExpectRect(380, c.y1 - 34, 414, c.y1, CarColour);
+        if (c.point) {
+            // round(400 + 160) = 560, round(500 - 8) = 492: pixels 550..569 x 482..501
+            ExpectRect(550, 482, 570, 502, Rgb{255, 255, 255});
+        } else {
+            ExpectBlank(540, 470, 580, 520);
+        }
+    }
+    // Only trafficFlag 1 puts a car on the segment.
+    for (int flag : {0, 2}) {
+        Seg().trafficFlag = flag;
+        Seg().trafficPos = 0.0f;
+        Draw();
+        ExpectBlank(360, 440, 440, 520);
+    }
+}
+
+TEST_F(Roadside, GroundPicturesByScenery)
+{
+    for (int s = 1; s <= 3; ++s)
+        GroundTextures[s] = groundTextures[s];
+    // Scale 0.1: 1100 units are 110 pixels; left edges at 10 units a pixel from column 400.
+    struct Case {
+        int scenery, sliceIndex;
+        std::vector<int> lefts; // columns of the pictures' left edges
+        int top, bottom;
+        std::vector<int> emptyColumns;
+        Rgb colour;
+    };
+    const Case cases[] = {
+        // grass (700 - 100) x 0.1 / 3 = 20 pixels high at slice 100
+        {1, 100, {480, 220, 600, 100}, 480, 500, {350, 720}, GrassColour},
+        {2, 100, {500, 200, 700, 0}, 480, 500, {350, 620}, ReedsColour},
+        {3, 100, {480}, 420, 500, {220, 300, 620}, RockColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenery);
+        Game.scenery = c.scenery;
+        Draw(c.sliceIndex, 0.1f);
+        const Rgb colour = Shaded(c.colour, 1.0 - c.sliceIndex / 1100.0);
+        for (int x0 : c.lefts)
+            ExpectRect(x0, c.top, std::min(x0 + 110, 800), c.bottom, colour);
+        for (int x : c.emptyColumns)
+            EXPECT_EQ(Pixel(x, (c.top + c.bottom) / 2), Black) << x;
+    }
+}
+
+TEST_F(Roadside, GrassShrinksToNothingAtSlice700AndHangsBelowTheRowBeyond)
+{
+    GroundTextures[1] = groundTextures[1];
+    Game.scenery = CountryRoad;
+    Draw(700, 0.1f);
+    ExpectBlank(0, 400, 800, 560);
+
+    // Slice 899: (700 - 899) x 0.1 / 3 = -6.63 pixels, so the picture reaches from the row
+    // down to row 506.6; its shade is 1 - 899/1100.
+    Draw(899, 0.1f);
+    const Rgb colour = Shaded(GrassColour, 1.0 - 899.0 / 1100.0);
+    EXPECT_TRUE(Near(Pixel(530, 500), colour)) << Pixel(530, 500);
+    EXPECT_TRUE(Near(Pixel(530, 506), colour)) << Pixel(530, 506);
+    EXPECT_EQ(Pixel(530, 507), Black);
+    EXPECT_EQ(Pixel(530, 499), Black);
+}
+
+TEST_F(Roadside, LaterObjectsCoverEarlierOnes)
+{
+    // Order: ground, car, gantry, left, right, trees. The gantry (u -450..450) covers the car,
+    // a group-1 tree (u from 300) covers the gantry's right part.
+    Seg().trafficFlag = 1;
+    Seg().trafficOffset = -100;
+    Seg().centreKind = 2;
+    Seg().centreOffset = -450;
+    Seg().treeKind1 = 1;
+    Seg().treeOffset1 = 300;
+    Draw();
+    EXPECT_TRUE(Near(Pixel(395, 490), Shaded(StartColour, 0.5)));
+    EXPECT_TRUE(Near(Pixel(480, 490), Shaded(TreeColours[1][2], 0.5)));
+}
+
+} // namespace
