@@ -269,14 +269,17 @@ TEST_F(SpriteTest, StateLeftBehind) {
         const char* what;
         void (*draw)(TextureHandle);
         float colour[4];
-        bool sizesSet; // GL keeps its own default size until the first point or line
+        bool pointSizeSet, lineWidthSet; // GL keeps its own defaults until the first one
     };
     const Case cases[] = {
         {"sprite", [](TextureHandle tex) { DrawSprite(tex, 0, 0, 8, 8, 3, 0.5f, 0.25f, 1, 1); },
-         {1, 1, 1, 1}, false},
-        {"box", [](TextureHandle) { DrawBox(0, 0, 8, 8, 1, 0, 0, 1); }, {1, 0, 0, 1}, false},
-        {"point", [](TextureHandle) { DrawPoint(4, 4, 1, 1, 1, 1, 9); }, {0, 0, 0, 0}, true},
-        {"line", [](TextureHandle) { DrawLine(0, 0, 9, 9, 1, 1, 1, 1, 7); }, {0, 0, 0, 0}, true},
+         {1, 1, 1, 1}, false, false},
+        {"box", [](TextureHandle) { DrawBox(0, 0, 8, 8, 1, 0, 0, 1); },
+         {1, 0, 0, 1}, false, false},
+        {"point", [](TextureHandle) { DrawPoint(4, 4, 1, 1, 1, 1, 9); },
+         {0, 0, 0, 0}, true, false},
+        {"line", [](TextureHandle) { DrawLine(0, 0, 9, 9, 1, 1, 1, 1, 7); },
+         {0, 0, 0, 0}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,8 +290,10 @@ TEST_F(SpriteTest, StateLeftBehind) {
         EXPECT_EQ(s.boundTexture, 0);
         for (int i = 0; i < 4; ++i)
             EXPECT_FLOAT_EQ(s.colour[i], c.colour[i]) << "colour " << i;
-        if (c.sizesSet) {
+        if (c.pointSizeSet) {
             EXPECT_FLOAT_EQ(s.pointSize, 2.0f);
+        }
+        if (c.lineWidthSet) {
             EXPECT_FLOAT_EQ(s.lineWidth, 2.0f);
         }
     }
