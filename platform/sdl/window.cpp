@@ -78,8 +78,14 @@ static void StartVideo()
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
-        std::fprintf(stderr, "frostrally: no display found: the game needs an X11 or Wayland "
-                             "desktop (DISPLAY or WAYLAND_DISPLAY is not set)\n");
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((x && *x) || (wayland && *wayland))
+            std::fprintf(stderr, "frostrally: no display: cannot reach the desktop at %s%s\n",
+                         x && *x ? "DISPLAY=" : "WAYLAND_DISPLAY=", x && *x ? x : wayland);
+        else
+            std::fprintf(stderr, "frostrally: no display: neither DISPLAY nor WAYLAND_DISPLAY "
+                                 "is set, and the game needs an X11 or Wayland desktop\n");
         std::exit(1);
     }
     Sdl.videoUp = true;

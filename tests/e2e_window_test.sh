@@ -1,0 +1,129 @@
+#!/bin/bash
+# e2e_window_test.sh -- the real game on its own X server, played as a person would: the
+# full-screen question, the captioned 800 x 600 window, Return, Escape and exit code 0; the
+# "info" box; a refused full-screen mode; full screen where the mode exists; no display at all.
+# Arguments: the build folder and the source folder.
+set -u
+BUILD=$1
+SOURCE=$2
+. "$SOURCE/tests/helpers/x11.sh"
+
+GAME=$BUILD/game/frostrally
+TITLE='.:frostrally:. .:VRK^TSL:.'
+[ -x "$GAME" ] || fail "no game at $GAME"
+
+# The real back end must use X: with SDL_VIDEODRIVER=offscreen it would refuse to run.
+export SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+
+start_game() {
+    "$GAME" "$@" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+    GAME_PID=$!
+}
+
+# answer TITLE KEY: finds the message box with that caption (not the 800 x 600 game window)
+# and answers it: Return is the default button (Yes, OK), Escape the cancel button (No).
+answer() {
+    local box
+    box=$(wait_window "$1" '[0-9]+x[0-9]+\+' 15) || fail "no box titled '$1'"
+    case $(windows_titled "$1" | grep "^$box ") in *" 800x600+"*) fail "'$1' is no box" ;; esac
+    sleep 0.3
+    xdotool key --window "$box" "$2"
+}
+
+press() {
+    xdotool key --delay 100 "$1" 2>/dev/null
+}
+
+expect_exit_zero() {
+    local rc
+    wait_exit "$GAME_PID" "${1:-20}"
+    rc=$?
+    GAME_PID=
+    [ "$rc" = 0 ] || { cat "$E2E_TMP/err" >&2; fail "$2: exit code $rc, wanted 0"; }
+}
+
+# ---------------------------------------------------------------------------------------------
+echo "windowed: answer No, menu, Return, Escape"
+start_xvfb 1024x768x24
+start_game
+answer "$TITLE" Escape
+WIN=$(wait_window "$TITLE" '800x600\+' 15) || fail "no 800x600 window titled '$TITLE'"
+INFO=$(xwininfo -id "$WIN")
+echo "$INFO" | grep -q 'Width: 800$' || fail "client width is not 800"
+echo "$INFO" | grep -q 'Height: 600$' || fail "client height is not 600"
+# Centred on the 1024 x 768 screen.
+echo "$INFO" | grep -q 'Absolute upper-left X:  112$' || fail "window not centred horizontally"
+echo "$INFO" | grep -q 'Absolute upper-left Y:  84$' || fail "window not centred vertically"
+[ "$(xdotool getwindowname "$WIN")" = "$TITLE" ] || fail "title is not '$TITLE'"
+xdotool windowfocus --sync "$WIN" 2>/dev/null
+sleep 0.5
+import -window "$WIN" "$E2E_TMP/menu.png"
+# The menu is drawn on the clear colour (0.2, 0.1, 0.25).
+P=$(pixel "$E2E_TMP/menu.png" 700 500)
+case $P in 51,2[56],6[34]) ;; *) fail "menu background is $P, wanted the clear colour" ;; esac
+press Return
+sleep 1
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on Return"
+import -window "$WIN" "$E2E_TMP/race.png"
+[ "$(pixel "$E2E_TMP/race.png" 700 500)" != "$P" ] || fail "Return did not start the race"
+press Escape
+expect_exit_zero 20 "Escape in the race"
+
+# ---------------------------------------------------------------------------------------------
+echo "info: the info box comes first"
+start_game info
+answer QRNrequest Return
+answer "$TITLE" Escape
+WIN=$(wait_window "$TITLE" '800x600\+' 15) || fail "no window after the info box"
+xdotool windowfocus --sync "$WIN" 2>/dev/null
+press Return
+sleep 0.5
+press Escape
+expect_exit_zero 20 "after the info box"
+
+# ---------------------------------------------------------------------------------------------
+echo "full screen refused: a 1024 x 768 screen offers no 800 x 600 mode"
+start_game
+answer "$TITLE" Return
+wait_exit "$GAME_PID" 20
+RC=$?
+GAME_PID=
+[ "$RC" = 0 ] || fail "refused full screen: exit code $RC, wanted 0"
+[ ! -s "$E2E_TMP/err" ] || ! grep -qv '^ALSA\|^AL lib' "$E2E_TMP/err" ||
+    fail "refused full screen printed: $(cat "$E2E_TMP/err")"
+
+# ---------------------------------------------------------------------------------------------
+echo "full screen: an 800 x 600 screen"
+start_xvfb 800x600x24
+start_game
+answer "$TITLE" Return
+WIN=$(wait_window "$TITLE" '800x600\+0\+0' 15) || fail "no full-screen window"
+xdotool windowfocus --sync "$WIN" 2>/dev/null
+press Return
+sleep 0.5
+press Escape
+expect_exit_zero 20 "full screen"
+stop_xvfb
+
+# ---------------------------------------------------------------------------------------------
+echo "no display"
+for display in none :97; do
+    if [ "$display" = none ]; then
+        env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$GAME" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+    else
+        env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=$display "$GAME" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+    fi
+    GAME_PID=$!
+    wait_exit "$GAME_PID" 20
+    RC=$?
+    GAME_PID=
+    [ "$RC" != 124 ] || fail "no display ($display): the game hung"
+    [ "$RC" != 0 ] || fail "no display ($display): exit code 0 as if it had run"
+    [ "$RC" -lt 128 ] || fail "no display ($display): died of signal $((RC - 128))"
+    # Libraries that probe for a desktop may add lines of their own; the game says one.
+    MSG=$(grep '^frostrally:' "$E2E_TMP/err")
+    [ "$(echo "$MSG" | wc -l)" = 1 ] || fail "no display ($display): wanted one line, got: $(cat "$E2E_TMP/err")"
+    echo "$MSG" | grep -qi 'display' || fail "no display ($display): message '$MSG' names no display"
+done
+
+echo "PASS"
