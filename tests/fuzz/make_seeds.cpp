@@ -1,0 +1,105 @@
+// make_seeds.cpp -- writes the fuzz corpus seeds: small modules that between them reach every
+// cell encoding, sample form, loop type, envelope and effect of the player.
+//   clang++ -std=c++20 -I../.. make_seeds.cpp ../helpers/xm_writer.cpp -o /tmp/make_seeds
+//   /tmp/make_seeds corpus
+#include <cstdio>
+#include <string>
+
+#include "tests/helpers/xm_writer.h"
+
+namespace {
+
+void Write(const std::string& dir, const char* name, const xm::Module& m)
+{
+    auto bytes = m.Build();
+    std::string path = dir + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+xm::Sample Saw(int n, bool is16, int loopType)
+{
+    xm::Sample s;
+    for (int i = 0; i < n; ++i)
+        s.data.push_back(is16 ? (i * 4000) % 60000 - 30000 : (i * 17) % 250 - 125);
+    s.is16Bit = is16;
+    s.loopType = static_cast<std::uint8_t>(loopType);
+    s.loopStart = static_cast<std::uint32_t>(n / 4);
+    s.loopLength = static_cast<std::uint32_t>(n / 2);
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string dir = argc > 1 ? argv[1] : ".";
+    {
+        // every effect type on its own row, with all three sample forms
+        xm::Module m;
+        m.channels = 2;
+        m.orders = {0, 1};
+        auto& p = m.AddPattern(40);
+        for (int e = 0; e < 36; ++e) {
+            p.at(e, 0) = {xm::NoteOf(4, e % 12), 1, static_cast<std::uint8_t>(0x10 + e), static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(0x31 + e)};
+            p.at(e, 1) = {xm::NoteOf(3, 0), 2, static_cast<std::uint8_t>(0x60 + e * 4), 14, static_cast<std::uint8_t>((e % 16) << 4 | 2)};
+        }
+        auto& q = m.AddPattern(8);
+        q.plain = true;
+        q.at(0, 0) = {xm::KeyOff, 0, 0, 0, 0};
+        q.at(1, 1) = {xm::NoteOf(5, 0), 3, 0xF3, 0, 0};
+        m.instruments.push_back(xm::SimpleInstrument(Saw(300, false, 1)));
+        m.instruments.push_back(xm::SimpleInstrument(Saw(301, true, 2)));
+        xm::Sample a;
+        a.adpcm = true;
+        a.adpcmLength = 33;
+        for (int i = 0; i < 16; ++i)
+            a.adpcmTable[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(i * 9 - 70);
+        for (int i = 0; i < 17; ++i)
+            a.adpcmBytes.push_back(static_cast<std::uint8_t>(i * 37));
+        m.instruments.push_back(xm::SimpleInstrument(a));
+        Write(dir, "effects.xm", m);
+    }
+    {
+        // envelopes with sustain and loop, auto-vibrato, fadeout, Amiga periods
+        xm::Module m;
+        m.channels = 1;
+        m.linear = false;
+        auto& p = m.AddPattern(16);
+        p.at(0, 0) = {xm::NoteOf(4, 0), 1, 0, 0, 0};
+        p.at(8, 0) = {xm::KeyOff, 0, 0, 21, 4};
+        auto in = xm::SimpleInstrument(Saw(200, false, 2));
+        in.volume.points = {{0, 64}, {4, 10}, {8, 50}, {12, 0}};
+        in.volume.type = 7;
+        in.volume.sustain = 1;
+        in.volume.loopStart = 1;
+        in.volume.loopEnd = 2;
+        in.panning.points = {{0, 0}, {6, 64}};
+        in.panning.type = 1;
+        in.vibratoDepth = 8;
+        in.vibratoRate = 40;
+        in.vibratoSweep = 3;
+        in.fadeout = 4000;
+        m.instruments.push_back(in);
+        Write(dir, "envelopes.xm", m);
+    }
+    {
+        // orders beyond the stored patterns, a pattern without data, short headers
+        xm::Module m;
+        m.channels = 3;
+        m.orders = {0, 5, 1, 0};
+        m.restart = 2;
+        m.AddPattern(4).at(0, 0) = {xm::NoteOf(2, 0), 1, 0, 13, 0x12};
+        auto& p = m.AddPattern(100);
+        p.noData = true;
+        auto in = xm::SimpleInstrument(Saw(64, true, 1));
+        in.sampleHeaderSize = 17;
+        m.instruments.push_back(in);
+        m.instruments.push_back(xm::Instrument{});
+        Write(dir, "layout.xm", m);
+    }
+    return 0;
+}
