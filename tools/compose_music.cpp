@@ -117,7 +117,7 @@ void WriteLine(Pattern& p, int channel, std::uint8_t instrument, const std::stri
 
 struct Chord {
     const char* root;   // bass root, low octave, e.g. "A2"
-    const char* arp;    // chord root for the stabs, e.g. "A4"
+    const char* arp;    // chord root for the stabs, e.g. "A3"
     std::uint8_t shape; // arpeggio: 0x37 minor, 0x47 major
 };
 
@@ -133,7 +133,7 @@ void WriteStabs(Pattern& p, const std::array<Chord, 4>& bars)
         if (hit[row % 16]) {
             c.note = static_cast<std::uint8_t>(Note(ch.arp));
             c.instrument = InArp;
-            c.volume = 0x10 + 34;
+            c.volume = 0x10 + 40;
         } else {
             c.volume = 0x62; // slide down 2 a tick
         }
@@ -152,7 +152,7 @@ void WriteBass(Pattern& p, const std::array<Chord, 4>& bars, bool drive)
             Cell& c = p[bar * 16 + e * 2][ChBass];
             c.note = static_cast<std::uint8_t>(root + (drive ? gallop[e] : plain[e]));
             c.instrument = InBass;
-            if (e % 2 == 1) c.volume = 0x10 + 40; // off-beats a little softer
+            if (e % 2 == 1) c.volume = 0x10 + 48; // off-beats a little softer
         }
     }
 }
@@ -200,8 +200,9 @@ void WriteFill(Pattern& p, int fromRow)
 
 std::array<Pattern, PatternCount> ComposePatterns()
 {
-    const Chord Am{"A2", "A4", 0x37}, F{"F2", "F4", 0x47}, C{"C3", "C5", 0x47},
-        G{"G2", "G4", 0x47}, E{"E2", "E4", 0x47}, Em{"E2", "E4", 0x37}, Dm{"D2", "D4", 0x37};
+    // The stabs sit an octave under the lead, so the tune stays in front.
+    const Chord Am{"A2", "A3", 0x37}, F{"F2", "F3", 0x47}, C{"C3", "C4", 0x47},
+        G{"G2", "G3", 0x47}, E{"E2", "E3", 0x47}, Em{"E2", "E3", 0x37}, Dm{"D2", "D3", 0x37};
 
     const std::string groove =
         "K . h h S . h . K . h K S . h h | K . h h S . h . K . h K S . h h | "
@@ -382,7 +383,7 @@ Sample MakeBass()
     Sample s{"bass", Quantise(v, 110)};
     s.loopStart = (cycles - 1) * CycleLen;
     s.loopLength = CycleLen;
-    s.volume = 50;
+    s.volume = 58;
     s.finetune = CycleFinetune;
     s.relativeNote = CycleRelNote;
     return s;
@@ -408,7 +409,7 @@ Sample MakeLead()
     Sample s{"lead", Quantise(v, 112)};
     s.loopStart = (cycles - 1) * CycleLen;
     s.loopLength = CycleLen;
-    s.volume = 38;
+    s.volume = 46;
     s.finetune = CycleFinetune;
     s.panning = 150;
     s.relativeNote = CycleRelNote;
@@ -423,7 +424,7 @@ Sample MakeArp()
     Sample s{"stab", Quantise(Cycle(CycleLen, h), 100)};
     s.loopStart = 0;
     s.loopLength = CycleLen;
-    s.volume = 36;
+    s.volume = 42;
     s.finetune = CycleFinetune;
     s.panning = 100;
     s.relativeNote = CycleRelNote;
@@ -438,7 +439,7 @@ Sample MakePad()
     Sample s{"pad", Quantise(Cycle(CycleLen, h), 105)};
     s.loopStart = 0;
     s.loopLength = CycleLen;
-    s.volume = 34;
+    s.volume = 40;
     s.finetune = CycleFinetune;
     s.panning = 156;
     s.relativeNote = CycleRelNote;
@@ -468,7 +469,7 @@ Sample MakeKick()
 {
     std::vector<double> v = KickWave(2300);
     Sample s{"kick", Quantise(v, 124 / PeakOf(v))};
-    s.volume = 60;
+    s.volume = 64;
     s.relativeNote = 12;
     return s;
 }
@@ -491,7 +492,7 @@ Sample MakeSnare()
         v[static_cast<std::size_t>(i)] = 0.7 * tone + hiss;
     }
     Sample s{"snare", Quantise(v, 122 / PeakOf(v))};
-    s.volume = 48;
+    s.volume = 56;
     s.relativeNote = 12;
     return s;
 }
@@ -513,7 +514,7 @@ Sample MakeHat()
         v[static_cast<std::size_t>(i)] = hp * std::exp(-t / 0.012);
     }
     Sample s{"hat", Quantise(v, 110 / PeakOf(v))};
-    s.volume = 28;
+    s.volume = 32;
     s.panning = 150;
     s.relativeNote = 24;
     return s;
@@ -537,7 +538,7 @@ Sample MakeCrashKick(int n)
         v[static_cast<std::size_t>(i)] += 0.9 * ring * std::exp(-t / 0.28) * fadeOut;
     }
     Sample s{"kick+cymbal", Quantise(v, 124 / PeakOf(v))};
-    s.volume = 58;
+    s.volume = 64;
     s.relativeNote = 12;
     return s;
 }

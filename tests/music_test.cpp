@@ -1,0 +1,166 @@
+// music_test.cpp -- the game's built-in music module: its exact bytes walked field by field as
+// the loader reads them, and the rendered song (length, no drop-outs, no clipping)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "platform/platform.h"
+#include "player/song.h"
+
+namespace {
+
+std::uint32_t U16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); }
+std::uint32_t U32(const std::uint8_t* p) { return U16(p) | U16(p + 2) << 16; }
+
+struct Music {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+Music BuiltInMusic()
+{
+    Music m;
+    EXPECT_TRUE(FindResource("music.xm", &m.data, &m.size));
+    return m;
+}
+
+TEST(Music, TheHeaderHasTheGamesShape)
+{
+    Music m = BuiltInMusic();
+    ASSERT_EQ(m.size, 19599u);
+    const std::uint8_t* h = m.data;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(h), 17), "Extended Module: ");
+    EXPECT_EQ(h[37], 0x1A);
+    struct Field {
+        const char* name;
+        std::size_t offset;
+        std::uint32_t value;
+    };
+    for (Field f : {Field{"header size", 60, 276}, Field{"song length", 64, 11}, Field{"restart", 66, 0},
+                    Field{"channels", 68, 4}, Field{"patterns", 70, 6}, Field{"instruments", 72, 18},
+                    Field{"linear table flag", 74, 1}, Field{"tempo", 76, 6}, Field{"BPM", 78, 125}}) {
+        std::uint32_t v = f.offset == 60 ? U32(h + f.offset) : U16(h + f.offset);
+        EXPECT_EQ(v, f.value) << f.name;
+    }
+    std::set<int> used;
+    for (int i = 0; i < 11; i++) used.insert(h[80 + i]);
+    EXPECT_EQ(used, (std::set<int>{0, 1, 2, 3, 4, 5})) << "the orders play every pattern and no other";
+    for (int i = 11; i < 256; i++) EXPECT_EQ(h[80 + i], 0) << "order table entry " << i;
+}
+
+// Walks every pattern, instrument, sample header and sample as the loader reads them; the walk
+// must end on the last byte, so every byte belongs to the module.
+TEST(Music, EveryByteIsPartOfTheModuleStructure)
+{
+    Music m = BuiltInMusic();
+    ASSERT_EQ(m.size, 19599u);
+    const std::uint8_t* d = m.data;
+    std::size_t at = 60 + U32(d + 60);
+    std::set<int> instrumentsInCells;
+
+    for (int p = 0; p < 6; p++) {
+        ASSERT_LE(at + 9, m.size);
+        EXPECT_EQ(U32(d + at), 9u) << "pattern " << p;
+        EXPECT_EQ(U16(d + at + 5), 64u) << "pattern " << p << " rows";
+        std::size_t packed = U16(d + at + 7);
+        std::size_t cell = at + 9, end = cell + packed;
+        for (int c = 0; c < 64 * 4; c++) {
+            ASSERT_LT(cell, end) << "pattern " << p << " runs out at cell " << c;
+            std::uint8_t f[5] = {};
+            std::uint8_t first = d[cell++];
+            if (first & 0x80) {
+                for (int i = 0; i < 5; i++)
+                    if (first & (1 << i)) f[i] = d[cell++];
+            } else {
+                f[0] = first;
+                for (int i = 1; i < 5; i++) f[i] = d[cell++];
+            }
+            EXPECT_LE(f[0], 97) << "pattern " << p << " cell " << c << ": note";
+            EXPECT_LE(f[1], 18) << "pattern " << p << " cell " << c << ": instrument";
+            if (f[1]) instrumentsInCells.insert(f[1]);
+        }
+        EXPECT_EQ(cell, end) << "pattern " << p << ": packed size covers exactly its cells";
+        at = end;
+    }
+
+    std::set<int> withSamples;
+    for (int i = 1; i <= 18; i++) {
+        ASSERT_LE(at + 29, m.size) << "instrument " << i;
+        std::size_t headerSize = U32(d + at);
+        std::uint32_t samples = U16(d + at + 27);
+        ASSERT_LE(samples, 1u) << "instrument " << i;
+        std::size_t data = at + headerSize;
+        if (samples == 0) {
+            at = data;
+            continue;
+        }
+        withSamples.insert(i);
+        ASSERT_GE(headerSize, 241u);
+        EXPECT_EQ(U32(d + at + 29), 40u) << "instrument " << i << " sample header size";
+        EXPECT_EQ(d[at + 225], 0) << "instrument " << i << ": volume envelope points";
+        EXPECT_EQ(d[at + 226], 0) << "instrument " << i << ": panning envelope points";
+        EXPECT_EQ(d[at + 233] & 1, 0) << "instrument " << i << ": volume envelope on";
+        EXPECT_EQ(d[at + 234] & 1, 0) << "instrument " << i << ": panning envelope on";
+        const std::uint8_t* s = d + data;
+        std::uint32_t length = U32(s), loopStart = U32(s + 4), loopLength = U32(s + 8);
+        std::uint8_t type = s[14];
+        EXPECT_LE(s[12], 64) << "instrument " << i << " volume";
+        EXPECT_EQ(type & 0x10, 0) << "instrument " << i << ": 8-bit data";
+        EXPECT_LE(type & 3, 1) << "instrument " << i << ": forward loop or none";
+        EXPECT_EQ(s[17], 0) << "instrument " << i << ": delta coded, not ADPCM";
+        EXPECT_GT(length, 0u) << "instrument " << i;
+        if (type & 3) {
+            EXPECT_GT(loopLength, 0u) << "instrument " << i;
+            EXPECT_LE(loopStart + loopLength, length) << "instrument " << i << ": loop inside the sample";
+        }
+        at = data + 40 + length;
+    }
+    EXPECT_EQ(at, m.size) << "the last sample ends on the last byte";
+    EXPECT_GE(18 - withSamples.size(), 3u) << "several instruments have no samples";
+    EXPECT_EQ(instrumentsInCells, withSamples) << "the cells use every sampled instrument and no empty one";
+}
+
+// The song rendered as the game plays it: 11 patterns of 64 rows at 120 ms a row, going on at
+// order 0 without a silent block anywhere, also across the loop, and never reaching the clamp.
+TEST(Music, TheSongLoopsWithoutDropOutsAndDoesNotClip)
+{
+    Music m = BuiltInMusic();
+    Shared.paused = 0;
+    Shared.masterVolume = 32768;
+    Shared.playOnce = 0;
+    ASSERT_TRUE(LoadSong(m.data, static_cast<std::uint32_t>(m.size), SourceMemory));
+    BlockIndex = 0;
+
+    const int songFrames = 11 * 64 * 6 * 960; // 84.48 s
+    const int blocks = static_cast<int>(100 * 48000 / BlockFrames); // past the loop point
+    int peak = 0, silentBlocks = 0, firstSilent = -1;
+    int orderZeroAgain = -1;
+    for (int k = 0; k < blocks; k++) {
+        int b = BlockIndex;
+        ASSERT_TRUE(MixBlock());
+        const std::int16_t* p = OutputRing + b * BlockFrames * 2;
+        int blockPeak = 0;
+        for (int i = 0; i < BlockFrames * 2; i++) blockPeak = std::max(blockPeak, std::abs(static_cast<int>(p[i])));
+        peak = std::max(peak, blockPeak);
+        if (k > 0 && blockPeak < 200) {
+            silentBlocks++;
+            if (firstSilent < 0) firstSilent = k;
+        }
+        std::uint32_t pos = Shared.positions[b].load();
+        if (orderZeroAgain < 0 && k > 1000 && (pos >> 16) == 0) orderZeroAgain = k; // past order 0's own rows
+    }
+    ReleaseSong();
+    BlockIndex = 0;
+
+    EXPECT_LT(peak, 32767) << "the mix reaches the clamp";
+    EXPECT_GT(peak, 12000) << "the mix is far too quiet";
+    EXPECT_EQ(silentBlocks, 0) << "first silent block: " << firstSilent;
+    // Order 0 comes back in the block holding the song's end.
+    EXPECT_EQ(orderZeroAgain, songFrames / BlockFrames);
+}
+
+} // namespace
