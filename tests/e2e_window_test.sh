@@ -4,8 +4,8 @@
 # "info" box; a refused full-screen mode; full screen where the mode exists; no display at all.
 # Arguments: the build folder and the source folder.
 set -u
-BUILD=$1
-SOURCE=$2
+BUILD=$(cd "$1" && pwd)
+SOURCE=$(cd "$2" && pwd)
 . "$SOURCE/tests/helpers/x11.sh"
 
 GAME=$BUILD/game/frostrally
