@@ -85,7 +85,9 @@ def build_picture(name):
     if bits == 24:
         picture.save_truecolour(path, img)
     else:
-        picture.save_paletted(path, img, bits)
+        # the sky fills the screen and has no transparent pixel at all
+        picture.save_paletted(path, img, bits, border=(name != "sky"),
+                              cell=car.FRAME_SIZE if name == "car" else None)
     return path
 
 

@@ -17,11 +17,14 @@ _L = (-0.3, 0.8, -0.8)
 _LN = math.sqrt(sum(c * c for c in _L))
 LIGHT = tuple(c / _LN for c in _L)
 
-EYE = (0.0, 2.55, -7.6)
-TARGET = (0.0, 0.55, 0.0)
-FOCAL = 5.2          # camera focal length in the model's units
-PIXELS = 44.0        # picture pixels per projected unit
-HORIZON_Y = 58.0     # where the target point lands in the frame
+EYE = (0.0, 3.4, -10.0)
+TARGET = (0.0, 0.5, 0.0)
+FOCAL = 7.2          # camera focal length in the model's units
+WIDEST = 120.0       # pixels across the widest frame (the most turned)
+BOTTOM = 112.0       # lowest row of the shadow: the game draws the player's car 170 pixels high
+                     # at row 450, so the frame's rows below about 113 fall off the screen
+PIXELS = 1.0         # picture pixels per projected unit, fitted below
+HORIZON_Y = 0.0      # where the target point lands in the frame, fitted below
 
 
 def _sub(a, b):
@@ -149,28 +152,29 @@ def build_model():
     red = "#f4262a"
     white = "#f6f4ee"
     glass = "#2a3d5e"
-    tyre = "#25232b"
+    tyre = "#2b2931"
     solids = []
-    # wheels first: the body is painted over their upper halves, like wheel arches
-    for xc in (-0.70, 0.70):
-        for zc in (1.05, -1.08):
-            x_in, x_out = (xc - 0.14, xc + 0.16) if xc > 0 else (xc + 0.14, xc - 0.16)
-            solids.append(("wheel", _wheel(xc, zc, 0.33, x_in, x_out, tyre, "#4a4852")))
+    # wheels first: the body is painted over their inner halves; they stand out past the body
+    # like chunky rally tyres, so that they show at the corners from behind
+    for xc in (-0.80, 0.80):
+        for zc in (1.02, -1.06):
+            x_in, x_out = (xc - 0.10, xc + 0.19) if xc > 0 else (xc + 0.10, xc - 0.19)
+            solids.append(("wheel", _wheel(xc, zc, 0.36, x_in, x_out, tyre, "#4a4852")))
     # lower body: a box with its four upright edges cut off
-    w, c = 0.86, 0.20
-    zb, zf = -1.70, 1.62
+    w, c = 0.82, 0.20
+    zb, zf = -1.46, 1.45
     body = _prism([(-w + c, zb), (-w, zb + c), (-w, zf - c), (-w + c, zf),
-                   (w - c, zf), (w, zf - c), (w, zb + c), (w - c, zb)][::-1],
-                  0.30, 0.93, {"top": red, "bottom": red, "side": red})
-    # the face looking backwards is the last-but-one of the cut box: find it by its normal
+                   (w - c, zf), (w, zf - c), (w, zb + c), (w - c, zb)],
+                  0.34, 0.92, {"top": red, "bottom": red, "side": red})
     solids.append(("body", body))
-    cabin = _frustum((-0.80, 0.80, -1.30, 0.50, 0.93), (-0.64, 0.64, -0.98, -0.02, 1.43),
+    # the mirrors sit ahead of the cabin, which hides them where they overlap
+    solids.append(("mirror", _box(-0.93, -0.78, 0.96, 1.09, 0.30, 0.42, red)))
+    solids.append(("mirror", _box(0.78, 0.93, 0.96, 1.09, 0.30, 0.42, red)))
+    cabin = _frustum((-0.78, 0.78, -1.18, 0.50, 0.92), (-0.60, 0.60, -0.86, -0.02, 1.40),
                      {"roof": white, "glass": glass, "side": red})
     solids.append(("cabin", cabin))
-    solids.append(("bumper", _box(-0.88, 0.88, 0.22, 0.42, -1.80, -1.45, "#3b3a44")))
-    solids.append(("spoiler", _box(-0.70, 0.70, 1.43, 1.50, -1.10, -0.86, red)))
-    solids.append(("mirror", _box(-0.97, -0.80, 0.96, 1.10, 0.30, 0.42, red)))
-    solids.append(("mirror", _box(0.80, 0.97, 0.96, 1.10, 0.30, 0.42, red)))
+    solids.append(("bumper", _box(-0.78, 0.78, 0.26, 0.40, -1.54, -1.30, "#4a4954")))
+    solids.append(("spoiler", _box(-0.66, 0.66, 1.40, 1.47, -0.98, -0.74, red)))
 
     # decals on the body's rear face (z = zb): a dark lamp band with the tail lights, the plate
     zr = zb - 0.004
@@ -179,25 +183,23 @@ def build_model():
         return [(x1, y0, zr), (x0, y0, zr), (x0, y1, zr), (x1, y1, zr)]
 
     rear_face = _face_with_normal(body, (0.0, 0.0, -1.0))
-    body.decals.append((rear_face, rear(-0.66, 0.66, 0.60, 0.82), "#2a2630", True))
+    body.decals.append((rear_face, rear(-0.66, 0.66, 0.58, 0.84), "#2a2630", True))
     for sx in (-1, 1):
-        x0, x1 = sorted((sx * 0.40, sx * 0.64))
-        body.decals.append((rear_face, rear(x0, x1, 0.63, 0.79), "#ff2d2d", False))
-        hx0, hx1 = sorted((sx * 0.44, sx * 0.54))
-        body.decals.append((rear_face, rear(hx0, hx1, 0.72, 0.77), "#ffb0a0", False))
-        ix0, ix1 = sorted((sx * 0.30, sx * 0.38))
-        body.decals.append((rear_face, rear(ix0, ix1, 0.64, 0.78), "#ffa424", False))
-    body.decals.append((rear_face, rear(-0.24, 0.24, 0.38, 0.54), "#f7ecb4", True))
-    body.decals.append((rear_face, rear(-0.18, -0.14, 0.42, 0.50), "#3a3640", True))
-    body.decals.append((rear_face, rear(-0.08, -0.04, 0.42, 0.50), "#3a3640", True))
-    body.decals.append((rear_face, rear(0.04, 0.08, 0.42, 0.50), "#3a3640", True))
-    body.decals.append((rear_face, rear(0.14, 0.18, 0.42, 0.50), "#3a3640", True))
+        x0, x1 = sorted((sx * 0.31, sx * 0.63))
+        body.decals.append((rear_face, rear(x0, x1, 0.61, 0.81), "#ff2d2d", False))
+        hx0, hx1 = sorted((sx * 0.36, sx * 0.52))
+        body.decals.append((rear_face, rear(hx0, hx1, 0.74, 0.79), "#ffc0b0", False))
+        ix0, ix1 = sorted((sx * 0.20, sx * 0.28))
+        body.decals.append((rear_face, rear(ix0, ix1, 0.62, 0.80), "#ffa424", False))
+    body.decals.append((rear_face, rear(-0.22, 0.22, 0.43, 0.58), "#f7ecb4", True))
+    for x0 in (-0.16, -0.07, 0.03, 0.12):
+        body.decals.append((rear_face, rear(x0, x0 + 0.04, 0.46, 0.55), "#3a3640", True))
     # white rally stripes over the boot lid (the body's top face, behind the cabin)
-    for x0, x1 in ((-0.30, -0.12), (0.12, 0.30)):
-        body.decals.append((0, [(x0, 0.934, zb + 0.02), (x1, 0.934, zb + 0.02),
-                                (x1, 0.934, -1.30), (x0, 0.934, -1.30)], white, True))
-        body.decals.append((rear_face, rear(x0, x1, 0.84, 0.93), white, True))
-    # a highlight streak across the rear window
+    top_face = _face_with_normal(body, (0.0, 1.0, 0.0))
+    for x0, x1 in ((-0.28, -0.11), (0.11, 0.28)):
+        body.decals.append((top_face, [(x0, 0.924, zb + 0.02), (x1, 0.924, zb + 0.02),
+                                       (x1, 0.924, -1.18), (x0, 0.924, -1.18)], white, True))
+        body.decals.append((rear_face, rear(x0, x1, 0.84, 0.92), white, True))
     cabin.flat.update({2, 3})
     return solids
 
@@ -248,16 +250,17 @@ def _shadow(yaw, dx, dy):
     """Soft shadow under the car: three nested rounded footprints, darkest in the middle."""
     out = []
     for grow, colour in ((1.16, "#36343c"), (1.07, "#24222a"), (0.96, "#121116")):
-        pts = []
-        for k in range(40):
-            a = 2 * math.pi * k / 40
-            ca, sa = math.cos(a), math.sin(a)
-            # a superellipse: a rounded rectangle footprint
-            x = 0.98 * grow * math.copysign(abs(ca) ** 0.45, ca)
-            z = 0.05 + 1.85 * grow * math.copysign(abs(sa) ** 0.45, sa)
-            pts.append(_yaw((x, 0.0, z), yaw))
+        pts = [_shadow_point(2 * math.pi * k / 40, grow, yaw) for k in range(40)]
         out.append(_poly([(px + dx, py + dy) for px, py in map(_project, pts)], colour, None))
     return out
+
+
+def _shadow_point(a, grow, yaw):
+    """A point of the shadow's footprint, a superellipse: a rounded rectangle round the car."""
+    ca, sa = math.cos(a), math.sin(a)
+    x = 1.02 * grow * math.copysign(abs(ca) ** 0.45, ca)
+    z = 1.62 * grow * math.copysign(abs(sa) ** 0.45, sa)
+    return _yaw((x, 0.0, z), yaw)
 
 
 def view(yaw_degrees, dx, dy):
@@ -280,7 +283,11 @@ def view(yaw_degrees, dx, dy):
             screen = [(x + dx, y + dy) for x, y in map(_project, pts)]
             colour = s.colours[i]
             fill = colour if i in s.flat else _shade(colour, n)
-            fills.append(_poly(screen, fill))
+            if kind == "wheel":
+                # tyres read as one rounded shape: no edges between the tread faces
+                fills.append(_poly(screen, fill, fill, 0.6))
+            else:
+                fills.append(_poly(screen, fill))
             outlines.append(_poly(screen, OUTLINE, OUTLINE, 3.2))
             if kind == "cabin" and i in (2, 4, 5):
                 # windows: glass inset in the pillars
@@ -324,6 +331,23 @@ def frame_yaw(frame):
     return MAX_YAW * (FRAMES - 1 - frame) / (FRAMES - 1)
 
 
+def _fit():
+    """Scales the projection so that the widest frame is WIDEST pixels across and places it so
+    that the lowest shadow row of any frame is BOTTOM."""
+    global PIXELS, HORIZON_Y
+    PIXELS, HORIZON_Y = 1.0, 0.0
+    widest = max(x1 - x0 for x0, x1 in map(_bounds, map(frame_yaw, range(FRAMES))))
+    PIXELS = WIDEST / widest
+    lowest = -1e9
+    for f in range(FRAMES):
+        yaw = math.radians(frame_yaw(f))
+        for k in range(40):
+            a = 2 * math.pi * k / 40
+            p = _shadow_point(a, 1.16, yaw)
+            lowest = max(lowest, _project(p)[1])
+    HORIZON_Y = BOTTOM - lowest
+
+
 def frame_group(frame, ox):
     """The elements of one frame, horizontally centred in its 128-pixel cell at ox."""
     yaw = frame_yaw(frame)
@@ -335,6 +359,7 @@ def frame_group(frame, ox):
 
 
 def strip_svg():
+    _fit()
     w = FRAME_SIZE * FRAMES
     parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
              'viewBox="0 0 %d %d">' % (w, FRAME_SIZE, w, FRAME_SIZE)]
@@ -360,6 +385,7 @@ def icon_svg(size):
              '<polygon points="63,80 65,80 67,96 61,96" fill="#f6f4ee"/>'
              '<polygon points="60,104 68,104 70,124 58,124" fill="#f6f4ee"/>'
              '</g>']
+    _fit()
     parts += frame_group(4, 0)
     parts.append('<rect x="4" y="4" width="120" height="120" rx="22" fill="none" '
                  'stroke="%s" stroke-width="3"/>' % OUTLINE)

@@ -44,6 +44,19 @@ def opaque_colours(img):
     return out
 
 
+def clear_border(pixels, width, height, cell=None):
+    """Makes the outermost rows and columns transparent (of every cell of `cell` pixels across,
+    for a strip of frames). The game's textures repeat at their edges and are filtered linearly,
+    so an opaque bottom row would bleed a thin line onto the transparent top edge (and left onto
+    right); a clear frame round every picture keeps its edges clean."""
+    cell = cell or width
+    for y in range(height):
+        for x in range(width):
+            if y == 0 or y == height - 1 or x % cell == 0 or x % cell == cell - 1:
+                pixels[y * width + x] = None
+    return pixels
+
+
 def quantise(pixels, width, height, colours):
     """Maps visible pixels onto at most `colours` palette entries 1..colours (median cut, no
     dithering: the same input always gives the same bytes); transparent pixels become index 0.
@@ -103,10 +116,12 @@ def write_bmp(path, width, height, bits, palette=None, indices=None, rgb=None):
         f.write(bytes(data))
 
 
-def save_paletted(path, img, bits):
+def save_paletted(path, img, bits, border=True, cell=None):
     """Reduces an RGBA image to a 4- or 8-bit BMP keyed on black."""
     width, height = img.size
     pixels = opaque_colours(img)
+    if border:
+        clear_border(pixels, width, height, cell)
     palette, indices = quantise(pixels, width, height, (1 << bits) - 1)
     write_bmp(path, width, height, bits, palette=palette, indices=indices)
 
@@ -114,5 +129,6 @@ def save_paletted(path, img, bits):
 def save_truecolour(path, img):
     """Writes an RGBA image as a 24-bit BMP keyed on black."""
     width, height = img.size
-    pixels = [(0, 0, 0) if p is None else p for p in opaque_colours(img)]
+    pixels = clear_border(opaque_colours(img), width, height)
+    pixels = [(0, 0, 0) if p is None else p for p in pixels]
     write_bmp(path, width, height, 24, rgb=pixels)

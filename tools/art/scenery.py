@@ -70,9 +70,15 @@ def _crown_clumps(seed, cx, cy, rx, ry, count, rmin, rmax):
     return clumps
 
 
-def _leafy(clumps, dark, mid, light, dots=None, seed=0, dot_colour=None, dot_count=0):
+def _leafy(clumps, dark, mid, light, core=None, seed=0, dot_colour=None, dot_count=0):
+    """A crown of clumps; `core` (cx, cy, rx, ry) is an ellipse filled under them, so that no
+    gap between the clumps lets the sky through."""
     body = []
     body += _circles(clumps, OUTLINE, grow=5.0)
+    if core:
+        cx, cy, rx, ry = core
+        body.append('<ellipse cx="%.1f" cy="%.1f" rx="%.1f" ry="%.1f" fill="%s"/>'
+                    % (cx, cy, rx, ry, dark))
     body += _circles(clumps, dark)
     # the mid layer, top clumps drawn last so they overlap the lower ones like a real crown
     ordered = sorted(clumps, key=lambda c: -c[1])
@@ -98,7 +104,7 @@ def tree_country1():
     b = _trunk(128, 40, 150, 22, "#8a5a32", "#6a4124",
                branches=((124, 190, 92, 150, 9), (132, 176, 166, 140, 9)))
     clumps = _crown_clumps(11, 128, 104, 112, 94, 11, 30, 42)
-    b += _leafy(clumps, "#2f8a2e", "#4fb43a", "#8ee05a",
+    b += _leafy(clumps, "#2f8a2e", "#4fb43a", "#8ee05a", core=(128, 104, 84, 68),
                 seed=12, dot_colour=("#a8ec6c",), dot_count=14)
     return _svg(b)
 
@@ -107,7 +113,7 @@ def tree_country2():
     """A tall oval tree, lighter and yellower than the first."""
     b = _trunk(128, 32, 170, 16, "#8a5a32", "#6a4124", branches=((128, 200, 104, 166, 7),))
     clumps = _crown_clumps(21, 128, 102, 70, 98, 12, 22, 32)
-    b += _leafy(clumps, "#4a8e22", "#74b82c", "#b8e050",
+    b += _leafy(clumps, "#4a8e22", "#74b82c", "#b8e050", core=(128, 102, 50, 76),
                 seed=22, dot_colour=("#d6f07a",), dot_count=10)
     return _svg(b)
 
@@ -117,7 +123,7 @@ def tree_forest1():
     b = _trunk(120, 38, 150, 20, "#6e4a30", "#523422",
                branches=((116, 196, 80, 146, 9), (126, 180, 170, 136, 9)))
     clumps = _crown_clumps(31, 126, 106, 114, 92, 11, 28, 42)
-    b += _leafy(clumps, "#9c4a1a", "#d2782a", "#f2b446",
+    b += _leafy(clumps, "#9c4a1a", "#d2782a", "#f2b446", core=(126, 106, 86, 66),
                 seed=32, dot_colour=("#f7d060", "#b8361c", "#e8902e"), dot_count=26)
     return _svg(b)
 
@@ -127,7 +133,7 @@ def tree_forest2():
     b = _trunk(128, 34, 160, 18, "#5e4038", "#46302a",
                branches=((124, 200, 70, 140, 9), (132, 190, 190, 138, 9), (128, 170, 128, 120, 8)))
     clumps = _crown_clumps(41, 128, 100, 118, 84, 12, 26, 38)
-    b += _leafy(clumps, "#d0508e", "#f08cc0", "#ffc6e2",
+    b += _leafy(clumps, "#d0508e", "#f08cc0", "#ffc6e2", core=(128, 100, 92, 60),
                 seed=42, dot_colour=("#fff2f8", "#ffffff", "#ffd8ea"), dot_count=40)
     return _svg(b)
 
@@ -193,93 +199,138 @@ def tree_mountain2():
     return _svg(_conifer(61, 128, 2, 250, 56, 6, "#195a40", "#277a52", "#4fa06e", "#f4f8ff"))
 
 
-def _blade(x, h, w, bend, colour, stroke=True):
+def _blade(x, h, w, bend, colour, edge=OUTLINE, edge_width=2.0):
     """A pointed blade from the bottom edge, its tip bent sideways by `bend`."""
     tip = (x + bend, 256 - h)
-    d = ("M%.1f,256 Q%.1f,%.1f %.1f,%.1f Q%.1f,%.1f %.1f,256 Z"
+    d = ("M%.1f,257 Q%.1f,%.1f %.1f,%.1f Q%.1f,%.1f %.1f,257 Z"
          % (x - w / 2, x - w / 2 + bend * 0.2, 256 - h * 0.55, tip[0], tip[1],
             x + w / 2 + bend * 0.35, 256 - h * 0.5, x + w / 2))
-    if stroke:
-        return '<path d="%s" fill="%s" stroke="%s" stroke-width="2" stroke-linejoin="round"/>' % (
-            d, colour, OUTLINE)
+    if edge:
+        return ('<path d="%s" fill="%s" stroke="%s" stroke-width="%.1f" stroke-linejoin="round"/>'
+                % (d, colour, edge, edge_width))
     return '<path d="%s" fill="%s"/>' % (d, colour)
 
 
 def ground_grass():
-    """Tall grass: a dense row of blades, the back ones darker."""
+    """Tall grass: rows of blades, darker behind and sunlit in front, with seed heads."""
     rnd = random.Random(71)
     b = []
-    for layer, colours in enumerate((("#2a6e24", "#246020"), ("#3e9430", "#357f2a"),
-                                     ("#5cb83a", "#79cc46"))):
-        for i in range(70):
-            x = rnd.uniform(-4, 260)
-            h = rnd.uniform(150, 250) * (1.0 - 0.12 * layer)
-            w = rnd.uniform(5, 9)
-            bend = rnd.uniform(-18, 18)
-            b.append(_blade(x, h, w, bend, rnd.choice(colours)))
-    for i in range(40):
-        x = rnd.uniform(0, 256)
-        b.append(_blade(x, rnd.uniform(60, 140), 4, rnd.uniform(-12, 12), "#9ade5a", False))
+    layers = ((("#3f8f2c", "#4a9c30"), 46, 0.95, "#24561c"),
+              (("#5cb23a", "#69c043"), 52, 0.82, "#2c6a22"),
+              (("#86d24c", "#9ee05a"), 44, 0.64, "#3a7a26"))
+    for colours, count, tall, edge in layers:
+        for i in range(count):
+            x = (i + rnd.uniform(0.0, 1.0)) * 264.0 / count - 4
+            h = rnd.uniform(0.62, 1.0) * 246 * tall
+            w = rnd.uniform(5, 8)
+            bend = rnd.uniform(-16, 16)
+            b.append(_blade(x, h, w, bend, rnd.choice(colours), edge, 1.6))
+    for i in range(16):
+        # a few seed heads on thin stalks above the blades
+        x = rnd.uniform(6, 250)
+        top = rnd.uniform(8, 50)
+        lean = rnd.uniform(-8, 8)
+        b.append('<path d="M%.1f,256 Q%.1f,%.1f %.1f,%.1f" fill="none" stroke="#3a7a26" '
+                 'stroke-width="3"/>' % (x, x, (256 + top) / 2, x + lean, top + 14))
+        b.append('<ellipse cx="%.1f" cy="%.1f" rx="3" ry="11" fill="#d8d070" stroke="#6a6a2a" '
+                 'stroke-width="1.5" transform="rotate(%.1f %.1f %.1f)"/>'
+                 % (x + lean, top + 8, lean * 1.5, x + lean, top + 8))
     return _svg(b)
 
 
 def ground_reeds():
-    """Reeds: long leaves and stalks with brown cattail heads."""
+    """Reeds: long bending leaves and stalks with brown cattail heads."""
     rnd = random.Random(81)
     b = []
-    for i in range(60):
-        x = rnd.uniform(-4, 260)
-        b.append(_blade(x, rnd.uniform(120, 220), rnd.uniform(4, 7), rnd.uniform(-30, 30),
-                        rnd.choice(("#5d8a2c", "#6f9c34", "#4c7826"))))
-    for i in range(22):
-        x = rnd.uniform(6, 250)
-        top = rnd.uniform(20, 70)
-        lean = rnd.uniform(-6, 6)
-        b.append('<line x1="%.1f" y1="256" x2="%.1f" y2="%.1f" stroke="%s" stroke-width="5"/>'
+    for i in range(44):
+        x = (i + rnd.uniform(0, 1)) * 264.0 / 44 - 4
+        b.append(_blade(x, rnd.uniform(110, 200), rnd.uniform(4, 7), rnd.uniform(-34, 34),
+                        rnd.choice(("#5f9434", "#6ea23a")), "#2f5220", 1.6))
+    for i in range(18):
+        x = (i + rnd.uniform(0.1, 0.9)) * 256.0 / 18
+        top = rnd.uniform(14, 64)
+        lean = rnd.uniform(-7, 7)
+        b.append('<line x1="%.1f" y1="257" x2="%.1f" y2="%.1f" stroke="%s" stroke-width="5"/>'
                  % (x, x + lean, top, OUTLINE))
-        b.append('<line x1="%.1f" y1="256" x2="%.1f" y2="%.1f" stroke="#8fae4a" stroke-width="2"/>'
+        b.append('<line x1="%.1f" y1="257" x2="%.1f" y2="%.1f" stroke="#a4bc58" stroke-width="2.2"/>'
                  % (x, x + lean, top))
-        hx, hy = x + lean * (1 - (top + 30) / 256.0), top + 30
-        b.append('<rect x="%.1f" y="%.1f" width="6" height="42" rx="3" fill="#6a3c1e" '
-                 'stroke="%s" stroke-width="2"/>' % (hx - 3, hy - 10, OUTLINE))
-        b.append('<rect x="%.1f" y="%.1f" width="2" height="34" rx="1" fill="#9a5e30"/>'
-                 % (hx - 2, hy - 6))
-    for i in range(40):
-        x = rnd.uniform(-4, 260)
-        b.append(_blade(x, rnd.uniform(80, 160), rnd.uniform(4, 6), rnd.uniform(-24, 24),
-                        rnd.choice(("#86b63e", "#9cc84a"))))
+        t = (top + 22 - 256) / (top - 256)
+        hx, hy = x + lean * t, top + 22
+        b.append('<rect x="%.1f" y="%.1f" width="7" height="44" rx="3.5" fill="#7a4424" '
+                 'stroke="%s" stroke-width="2" transform="rotate(%.1f %.1f %.1f)"/>'
+                 % (hx - 3.5, hy - 12, OUTLINE, -lean * 1.2, hx, hy))
+        b.append('<rect x="%.1f" y="%.1f" width="2.4" height="34" rx="1.2" fill="#b07040" '
+                 'transform="rotate(%.1f %.1f %.1f)"/>' % (hx - 2.2, hy - 7, -lean * 1.2, hx, hy))
+    for i in range(34):
+        x = (i + rnd.uniform(0, 1)) * 264.0 / 34 - 4
+        b.append(_blade(x, rnd.uniform(70, 150), rnd.uniform(4, 6), rnd.uniform(-28, 28),
+                        rnd.choice(("#8cc044", "#a2d250")), "#3c6a24", 1.6))
     return _svg(b)
 
 
 def ground_rock():
-    """A rock face: grey slabs with cracks, a ragged top edge and a little snow on top."""
+    """A rock face: a craggy cliff of flat facets, lit from the upper left, with a ragged top
+    under snow and tufts of grass at its foot."""
     rnd = random.Random(91)
-    b = []
+    cols, rows = 9, 9
+    step_x, step_y = 256.0 / (cols - 1), 256.0 / (rows - 1)
+    # jittered grid points with a random relief height each
+    grid = []
+    for j in range(rows):
+        line = []
+        for i in range(cols):
+            jx = 0 if i in (0, cols - 1) else rnd.uniform(-0.38, 0.38) * step_x
+            jy = 0 if j in (0, rows - 1) else rnd.uniform(-0.38, 0.38) * step_y
+            line.append((i * step_x + jx, j * step_y + jy, rnd.uniform(0, 34)))
+        grid.append(line)
+    light = (-0.55, -0.65, 0.52)
+    greys = ("#5a5f6c", "#6c7180", "#7f8593", "#939aa8", "#a9afbb", "#c1c6d0")
+
+    def facet(p, q, r):
+        ux, uy, uz = q[0] - p[0], q[1] - p[1], q[2] - p[2]
+        vx, vy, vz = r[0] - p[0], r[1] - p[1], r[2] - p[2]
+        nx, ny, nz = uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx
+        if nz < 0:
+            nx, ny, nz = -nx, -ny, -nz
+        n = math.sqrt(nx * nx + ny * ny + nz * nz)
+        d = (nx * light[0] + ny * light[1] + nz * light[2]) / n
+        k = max(0, min(len(greys) - 1, int((d + 0.15) * len(greys))))
+        return ('<polygon points="%.1f,%.1f %.1f,%.1f %.1f,%.1f" fill="%s" stroke="%s" '
+                'stroke-width="0.8" stroke-linejoin="round"/>'
+                % (p[0], p[1], q[0], q[1], r[0], r[1], greys[k], greys[k]))
+
+    # the ragged top edge of the cliff
     top = []
-    for i in range(17):
-        x = i * 16
-        top.append((x, 30 + 40 * abs(math.sin(i * 0.9)) + rnd.uniform(-8, 8)))
-    outline = [(0, 256)] + top + [(256, 256)]
-    pts = " ".join("%.1f,%.1f" % p for p in outline)
-    b.append('<polygon points="%s" fill="#7c818c" stroke="%s" stroke-width="6" '
-             'stroke-linejoin="round"/>' % (pts, OUTLINE))
-    # slabs: lighter faces on the left of each ridge
-    for i in range(0, 16, 2):
-        x0, y0 = top[i]
-        x1, y1 = top[i + 1]
-        b.append('<polygon points="%.1f,%.1f %.1f,%.1f %.1f,256 %.1f,256" fill="#a3a8b2"/>'
-                 % (x0 + 2, y0 + 4, x1, y1 + 4, x1 - 6 + rnd.uniform(-4, 4), x0 + 4))
-    for _ in range(16):
-        x = rnd.uniform(10, 246)
-        y = rnd.uniform(70, 240)
-        l = rnd.uniform(14, 40)
-        b.append('<polyline points="%.1f,%.1f %.1f,%.1f %.1f,%.1f" fill="none" stroke="%s" '
-                 'stroke-width="3" stroke-linejoin="round"/>'
-                 % (x, y, x + rnd.uniform(-6, 6), y + l * 0.5, x + rnd.uniform(-8, 8), y + l,
-                    "#4a4e58"))
-    for x0, y0 in top[1:-1]:
-        b.append('<ellipse cx="%.1f" cy="%.1f" rx="7" ry="5" fill="#f2f6fc"/>' % (x0, y0 + 4))
-    for _ in range(8):
-        x = rnd.uniform(10, 246)
-        b.append(_blade(x, rnd.uniform(20, 40), 6, rnd.uniform(-6, 6), "#4f8a36"))
+    for i in range(14):
+        x = -2 + i * 260.0 / 13
+        top.append((x, 26 + 34 * abs(math.sin(i * 1.3 + 0.4)) + rnd.uniform(-10, 10)))
+    edge = " ".join("%.1f,%.1f" % p for p in [(-4, 260)] + top + [(260, 260)])
+    b = ['<defs><clipPath id="cliff"><polygon points="%s"/></clipPath></defs>' % edge,
+         '<polygon points="%s" fill="%s" stroke="%s" stroke-width="7" stroke-linejoin="round"/>'
+         % (edge, OUTLINE, OUTLINE),
+         '<g clip-path="url(#cliff)">']
+    for j in range(rows - 1):
+        for i in range(cols - 1):
+            a_, b_, c_, d_ = grid[j][i], grid[j][i + 1], grid[j + 1][i + 1], grid[j + 1][i]
+            if (i + j) % 2:
+                b.append(facet(a_, b_, c_))
+                b.append(facet(a_, c_, d_))
+            else:
+                b.append(facet(a_, b_, d_))
+                b.append(facet(b_, c_, d_))
+    # snow lying along the top edge
+    snow = []
+    for x, y in top:
+        snow.append((x, y - 1))
+    for x, y in reversed(top):
+        snow.append((x + rnd.uniform(-3, 3), y + rnd.uniform(7, 15)))
+    b.append('<polygon points="%s" fill="#f4f8ff"/>' % " ".join("%.1f,%.1f" % p for p in snow))
+    b.append('</g>')
+    b.append('<polyline points="%s" fill="none" stroke="%s" stroke-width="3" stroke-linejoin="round"/>'
+             % (" ".join("%.1f,%.1f" % p for p in top), OUTLINE))
+    for _ in range(9):
+        x = rnd.uniform(6, 250)
+        for k in range(3):
+            b.append(_blade(x + k * 4 - 4, rnd.uniform(18, 36), 5, rnd.uniform(-8, 8),
+                            "#5a9a38", "#2c5a20", 1.5))
     return _svg(b)
