@@ -1,0 +1,286 @@
+// player_mixer_test.cpp -- the voice mixer: periods and frequencies, ramps, the voice pair,
+// loops overrun by several lengths, the empty sample and the output clamp.
+#include "tests/player_support.h"
+
+namespace {
+
+using MixerTest = SongTest;
+
+constexpr Fixed32_32 One = Fixed32_32One;
+
+TEST_F(MixerTest, PeriodsAndFrequencies)
+{
+    Player.linear = true;
+    EXPECT_EQ(NotePeriod(48, 0), 4608);
+    EXPECT_EQ(PeriodFrequency(4608, 0), 8363u);
+    EXPECT_EQ(NotePeriod(48, -128), NotePeriod(47, 0));
+    EXPECT_EQ(NotePeriod(48, 64), 4608 - 32);           // half-way toward index 49
+    EXPECT_EQ(NotePeriod(48, -3), 4608 + 1);            // f/2 truncated toward zero
+    EXPECT_EQ(PeriodFrequency(4608 - 768, 0), 16726u);  // an octave up
+    EXPECT_EQ(PeriodFrequency(4608, 768), 16726u);      // the offset raises the pitch here
+    EXPECT_EQ(PeriodFrequency(4608 + 768, 0), 4182u);   // 4181.5 rounds up
+    EXPECT_EQ(PeriodFrequency(0, 0), 40u);
+    EXPECT_EQ(PeriodFrequency(10, -10), 40u);
+
+    Player.linear = false;
+    EXPECT_EQ(AmigaPeriod(48), 1712);
+    EXPECT_EQ(AmigaPeriod(60), 856);
+    EXPECT_EQ(NotePeriod(48, 0), 1712);
+    EXPECT_EQ(PeriodFrequency(1712, 0), 8363u);
+    EXPECT_EQ(NotePeriod(48, -128), AmigaPeriod(47));
+    // 64/128 of the way toward index 49 (1616): 1712 + (64 * -96) / 128
+    EXPECT_EQ(AmigaPeriod(49), 1616);
+    EXPECT_EQ(NotePeriod(48, 64), 1664);
+    EXPECT_EQ(PeriodFrequency(1000, 712), 8363u); // q = period + offset
+    EXPECT_EQ(PeriodFrequency(-5, 0), 40u);
+
+    EXPECT_EQ(FrequencyStep(48000), One);
+    EXPECT_EQ(FrequencyStep(96000 + 24000), 2 * One + One / 2);
+    EXPECT_EQ(FrequencyStep(8363), Fixed32_32{(8363ull << 32) / 48000});
+}
+
+// A one-channel module: instrument 1 plays a looped 16-bit sample of `value`, panned hard
+// right so the right channel shows the voice alone.
+xm::Module RampModule(std::vector<int> values, int rows, int speed)
+{
+    xm::Module m;
+    m.channels = 1;
+    m.tempo = speed;
+    m.AddPattern(rows);
+    for (int v : values) {
+        xm::Sample s = xm::ConstantSample(4000, v, true);
+        s.loopType = 1;
+        s.loopStart = 0;
+        s.loopLength = 4000;
+        s.panning = 255;
+        m.instruments.push_back(xm::SimpleInstrument(s));
+    }
+    return m;
+}
+
+std::int16_t Right(int frame) { return OutputRing[2 * frame + 1]; }
+std::int16_t Left(int frame) { return OutputRing[2 * frame]; }
+
+TEST_F(MixerTest, NewNoteRisesToItsTargetInExactly64Frames)
+{
+    xm::Module m = RampModule({16384}, 4, 6);
+    m.patterns[0].at(0, 0) = {xm::NoteOf(4, 0), 1, 0, 0, 0};
+    ASSERT_TRUE(Load(m));
+    ASSERT_TRUE(MixBlock());
+    // V = 127, right target 127: the current volume climbs 127 per frame from 0 to 127 * 64.
+    // A frame adds 16384 * 32 * current / 64 to the sum, and the conversion divides by 8160.
+    EXPECT_EQ(Right(0), 0);
+    EXPECT_EQ(Right(1), 127);   // 1040384 / 8160 = 127.49
+    EXPECT_EQ(Right(63), 8032); // 65544192 / 8160 = 8032.4
+    for (int f = 64; f < 1024; ++f)
+        ASSERT_EQ(Right(f), 8160) << f; // 66584576 / 8160 = 8159.9
+    for (int f = 0; f < 1024; ++f)
+        ASSERT_EQ(Left(f), 0) << f;
+    EXPECT_EQ(Player.voices[0].currentRight, 127 * 64);
+}
+
+TEST_F(MixerTest, OldVoiceFadesOutWhileTheNewOneRises)
+{
+    // speed 1: row 1 (the second note) starts at frame 960 of the first block
+    xm::Module m = RampModule({16384, 8192}, 4, 1);
+    m.patterns[0].at(0, 0) = {xm::NoteOf(4, 0), 1, 0, 0, 0};
+    m.patterns[0].at(1, 0) = {xm::NoteOf(4, 0), 2, 0, 0, 0};
+    ASSERT_TRUE(Load(m));
+    ASSERT_TRUE(MixBlock());
+    EXPECT_EQ(Right(959), 8160);
+    // old: 16384 at 8128 - 127 i, new: 8192 at 127 i
+    EXPECT_EQ(Right(960), 8160);
+    EXPECT_EQ(Right(960 + 32), 6120); // (16384 * 4064 + 8192 * 4064) / 2 / 8160 = 6119.9
+    EXPECT_EQ(Player.channel[0].voice, &Player.voices[1]);
+    ASSERT_TRUE(MixBlock()); // frames 1024..2047 in ring block 1
+    for (int f = 960 + 64; f < 2048; ++f)
+        ASSERT_EQ(Right(f), 4080) << f; // 8192 * 8128 / 2 / 8160 = 4079.9
+    const Voice& old = Player.voices[0];
+    EXPECT_NE(old.sample, nullptr); // runs on unheard
+    EXPECT_EQ(old.currentRight, 0);
+    EXPECT_EQ(old.volume, 0);
+}
+
+TEST_F(MixerTest, TriggerOnASilentChannelKeepsItsVoice)
+{
+    xm::Module m = RampModule({100}, 4, 1);
+    m.patterns[0].at(0, 0) = {xm::NoteOf(4, 0), 1, 0, 0, 0};
+    ASSERT_TRUE(Load(m));
+    TickStep();
+    EXPECT_EQ(Player.channel[0].voice, &Player.voices[0]);
+    EXPECT_NE(Player.voices[0].sample, nullptr);
+}
+
+// Drives one voice of a hand-made sample directly.
+class LoopTest : public MixerTest {
+protected:
+    void SetUp() override
+    {
+        MixerTest::SetUp();
+        Player.channels = 1;
+        Player.voices = voices;
+        for (int i = 0; i < 16; ++i)
+            data[i] = static_cast<std::int16_t>(i * 10);
+        sample.data = data;
+        sample.length = 10;
+        voices[0] = Voice{};
+        voices[0].sample = &sample;
+        voices[0].direction = 1;
+        voices[0].step = 11 * One;
+        // full volume both sides, no ramp: a frame adds 2048 * the sample it reads
+        voices[0].targetLeft = voices[0].targetRight = 64;
+        voices[0].currentLeft = voices[0].currentRight = 64 * 64;
+    }
+    void TearDown() override { Player = PlayerState{}; }
+    std::int64_t MixOne()
+    {
+        std::int64_t out[2] = {0, 0};
+        MixVoices(out, 1);
+        return out[1];
+    }
+    std::int16_t data[16];
+    SampleBlock sample{};
+    Voice voices[2];
+};
+
+TEST_F(LoopTest, ForwardLoopOverrunBySeveralLengths)
+{
+    sample.loopType = 1;
+    sample.loopStart = 4;
+    sample.loopLength = 3; // loop end 7
+    // position 0 then +11 per frame: 11 -> 4 + 4 mod 3 = 5, 16 -> 4 + 9 mod 3 = 4, 15 -> 6, 17 -> 5
+    const int reads[] = {0, 5, 4, 6, 5};
+    for (int r : reads) {
+        ASSERT_EQ(voices[0].position, Fixed32_32(r) * One);
+        EXPECT_EQ(MixOne(), 2048 * data[r]);
+    }
+}
+
+TEST_F(LoopTest, PingPongLoopShorterThanAStepKeepsReflecting)
+{
+    sample.loopType = 2;
+    sample.loopStart = 4;
+    sample.loopLength = 3; // loop 4..7
+    // 0 + 11 = 11: about 7 to 3 - 2^-32, about 4 to 5 (forward)
+    MixOne();
+    EXPECT_EQ(voices[0].position, 5 * One);
+    EXPECT_EQ(voices[0].direction, 1);
+    // 16: to -2 - e, to 10, to 4 - e, to 4 (forward)
+    MixOne();
+    EXPECT_EQ(voices[0].position, 4 * One);
+    EXPECT_EQ(voices[0].direction, 1);
+    // 15: to -1 - e, to 9, to 5 - 2^-32 (backward)
+    MixOne();
+    EXPECT_EQ(voices[0].position, 5 * One - 1);
+    EXPECT_EQ(voices[0].direction, -1);
+    // backward 11 from 5 - e: -6 - e, to 14, to -e, to 8, to 6 - e (backward)
+    MixOne();
+    EXPECT_EQ(voices[0].position, 6 * One - 1);
+    EXPECT_EQ(voices[0].direction, -1);
+}
+
+TEST_F(LoopTest, PingPongFromLoopStartZeroNeverReadsBeforeTheSample)
+{
+    sample.loopType = 2;
+    sample.loopStart = 0;
+    sample.loopLength = 4;
+    voices[0].step = One / 2;
+    voices[0].position = 2 * One;
+    voices[0].direction = -1;
+    // backward 0.5 per frame lands exactly on 0: it turns there and reads data[0]
+    for (int i = 0; i < 40; ++i) {
+        MixOne();
+        ASSERT_GE(voices[0].position, 0) << i;
+        ASSERT_LT(voices[0].position, 4 * One) << i;
+    }
+}
+
+TEST_F(LoopTest, SampleWithoutLoopStopsAtItsEnd)
+{
+    voices[0].step = One;
+    voices[0].position = 8 * One;
+    std::int64_t out[8] = {};
+    MixVoices(out, 4);
+    EXPECT_EQ(out[1], 2048 * 80);
+    EXPECT_EQ(out[3], 2048 * 90);
+    EXPECT_EQ(out[5], 0);
+    EXPECT_EQ(voices[0].sample, nullptr);
+    EXPECT_EQ(voices[0].position, 0);
+}
+
+TEST_F(LoopTest, InterpolatesBetweenNeighbours)
+{
+    voices[0].step = One / 4;
+    voices[0].position = 2 * One; // data 20, 30
+    // s = 32 a + ((b - a) (frac >> 1)) >> 26: 640, 720, 800, 880; times 4096 >> 5 >> 1
+    const std::int64_t want[] = {640 * 64, 720 * 64, 800 * 64, 880 * 64};
+    for (auto w : want)
+        EXPECT_EQ(MixOne(), w);
+}
+
+TEST_F(MixerTest, EmptySampleStopsAtOnce)
+{
+    xm::Module m = RampModule({100}, 4, 6);
+    m.instruments[0].noteMap.fill(5); // sample 5 does not exist
+    m.patterns[0].at(0, 0) = {xm::NoteOf(4, 0), 1, 0, 0, 0};
+    ASSERT_TRUE(Load(m));
+    ASSERT_TRUE(MixBlock());
+    for (int i = 0; i < 2 * BlockFrames; ++i)
+        ASSERT_EQ(OutputRing[i], 0);
+    EXPECT_EQ(Player.voices[0].sample, nullptr);
+}
+
+TEST_F(MixerTest, OutputClampsSymmetricallyAt32767)
+{
+    struct Case {
+        int channels;
+        int value;
+        std::int16_t want;
+    };
+    // one full-scale voice: 32767 * 8128 / 2 / 8160 = 16319.25, -32768: 16319.75 rounds away
+    // from zero; four clip. 64 voices would overflow a 32-bit sum.
+    const Case cases[] = {{1, 32767, 16319}, {1, -32768, -16320}, {4, 32767, 32767}, {4, -32768, -32767}, {64, 32767, 32767}, {64, -32768, -32767}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channels);
+        SCOPED_TRACE(c.value);
+        xm::Module m = RampModule({c.value}, 4, 6);
+        m.channels = c.channels;
+        m.patterns[0] = xm::Pattern(4, c.channels);
+        for (int ch = 0; ch < c.channels; ++ch)
+            m.patterns[0].at(0, ch) = {xm::NoteOf(4, 0), 1, 0, 0, 0};
+        ASSERT_TRUE(Load(m));
+        BlockIndex = 0;
+        ASSERT_TRUE(MixBlock());
+        for (int f = 64; f < 1024; ++f) {
+            ASSERT_EQ(Right(f), c.want) << f;
+            ASSERT_EQ(Left(f), 0) << f;
+        }
+        // the level pair: the mean magnitude, 0 on the left
+        std::uint32_t levels = Shared.levels[0].load();
+        EXPECT_EQ(levels >> 16, 0u);
+        EXPECT_GT(levels & 0xFFFF, 0u);
+    }
+}
+
+TEST_F(MixerTest, MasterVolumeScalesAndPausedBlocksAreSilent)
+{
+    xm::Module m = RampModule({16384}, 4, 6);
+    m.patterns[0].at(0, 0) = {xm::NoteOf(4, 0), 1, 0, 0, 0};
+    ASSERT_TRUE(Load(m));
+    Shared.masterVolume.store(16384);
+    ASSERT_TRUE(MixBlock());
+    EXPECT_EQ(Right(100), 4080); // 8160 * 16384 >> 15
+    EXPECT_EQ(Shared.timeMs.load(), 21u); // 960 frames: 20 ms, then 64 frames: 1 ms
+    EXPECT_EQ(Shared.positions[0].load(), 0u);
+    std::uint32_t timeBefore = Shared.timeMs.load();
+    Shared.paused.store(1);
+    ASSERT_TRUE(MixBlock());
+    for (int f = 0; f < 1024; ++f)
+        ASSERT_EQ(OutputRing[2 * BlockFrames + 2 * f + 1], 0);
+    EXPECT_EQ(Shared.levels[1].load(), 0u);
+    EXPECT_EQ(Shared.timeMs.load(), timeBefore);
+    EXPECT_EQ(BlockIndex, 2);
+    Shared.paused.store(0);
+}
+
+} // namespace
