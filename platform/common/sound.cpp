@@ -200,6 +200,10 @@ void LoadSound(int number, const void* wav, std::size_t size)
     }
     alBufferData(buffer, FormatOf(image), samples.data(), static_cast<ALsizei>(samples.size()),
                  image.rate);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &buffer);
+        return;
+    }
     alGenSources(1, &source);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &buffer);
