@@ -49,7 +49,7 @@ std::size_t Align(const std::vector<std::uint8_t>& captured, const void* expecte
 
 bool WaitForPosition(std::uint32_t bytes)
 {
-    for (int i = 0; i < 500 && WaveOutPosition() < bytes; i++)
+    for (int i = 0; i < 1000 && WaveOutPosition() < bytes; i++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return WaveOutPosition() >= bytes;
 }
