@@ -81,7 +81,20 @@ class Solid:
             self.faces.append(f)
         self.colours = colours
         self.flat = flat or set()   # faces not lit (glass, lamps)
-        self.decals = []             # (face index, polygon in 3D, colour, lit)
+        self.windows = {}            # face index: how far the glass is inset in its frame
+        self.decals = []             # (face index, polygon in 3D, colour, lit, edged)
+
+    def decal(self, face, pts, colour, lit=True, edged=False):
+        """Lays a polygon onto a face: its points are moved onto the face's plane, a hair's
+        breadth out, so that it is drawn on the face and turns with it."""
+        plane = [self.verts[k] for k in self.faces[face]]
+        n = _face_normal(plane)
+        p0 = plane[0]
+        laid = []
+        for p in pts:
+            d = _dot(_sub(p, p0), n) - 0.004
+            laid.append((p[0] - d * n[0], p[1] - d * n[1], p[2] - d * n[2]))
+        self.decals.append((face, laid, colour, lit, edged))
 
 
 def _prism(outline_xz, y0, y1, colours):
@@ -114,6 +127,36 @@ def _frustum(bottom, top, colours):
     return Solid(verts, faces, cols)
 
 
+def _rounded(x0, x1, z0, z1, r, segs=3):
+    """A rounded rectangle in the x-z plane, as a convex polygon starting at the rear left."""
+    pts = []
+    corners = ((x1 - r, z0 + r, -90), (x1 - r, z1 - r, 0), (x0 + r, z1 - r, 90),
+               (x0 + r, z0 + r, 180))
+    for cx, cz, a0 in corners:
+        for k in range(segs + 1):
+            a = math.radians(a0 + 90.0 * k / segs)
+            pts.append((cx + r * math.cos(a), cz + r * math.sin(a)))
+    return pts
+
+
+def _loft(bottom, y0, top, y1, colour_of):
+    """A convex solid between two convex outlines with as many points each (x-z pairs):
+    the floor, the top and a quad between each pair of neighbouring points.
+    colour_of(normal, kind) gives each face its colour; kind is "top", "bottom" or "side"."""
+    n = len(bottom)
+    verts = [(x, y0, z) for x, z in bottom] + [(x, y1, z) for x, z in top]
+    faces = [list(range(n, 2 * n)), list(range(n - 1, -1, -1))]
+    kinds = ["top", "bottom"]
+    for i in range(n):
+        j = (i + 1) % n
+        faces.append([i, j, n + j, n + i])
+        kinds.append("side")
+    s = Solid(verts, faces, ["#ff00ff"] * len(faces))
+    for i, f in enumerate(s.faces):
+        s.colours[i] = colour_of(_face_normal([verts[k] for k in f]), kinds[i])
+    return s
+
+
 def _box(x0, x1, y0, y1, z0, z1, colour):
     return _prism([(x0, z0), (x0, z1), (x1, z1), (x1, z0)], y0, y1,
                   {"top": colour, "bottom": colour, "side": colour})
@@ -144,7 +187,7 @@ def _wheel(xc, zc, radius, x_in, x_out, tyre, hub):
            [2 * math.pi * k / 10 for k in range(10)]]
     if side_out < 0:
         rim = rim[::-1]
-    s.decals.append((0, rim, "#c5ccd6", True))
+    s.decals.append((0, rim, "#c5ccd6", True, False))
     return s
 
 
@@ -160,47 +203,76 @@ def build_model():
         for zc in (1.02, -1.06):
             x_in, x_out = (xc - 0.10, xc + 0.19) if xc > 0 else (xc + 0.10, xc - 0.19)
             solids.append(("wheel", _wheel(xc, zc, 0.36, x_in, x_out, tyre, "#4a4852")))
-    # lower body: a box with its four upright edges cut off
-    w, c = 0.82, 0.20
+    # lower body with rounded corners, and a bevelled shoulder on top of it
     zb, zf = -1.46, 1.45
-    body = _prism([(-w + c, zb), (-w, zb + c), (-w, zf - c), (-w + c, zf),
-                   (w - c, zf), (w, zf - c), (w, zb + c), (w - c, zb)],
-                  0.34, 0.92, {"top": red, "bottom": red, "side": red})
+    body = _loft(_rounded(-0.82, 0.82, zb, zf, 0.18), 0.34, _rounded(-0.82, 0.82, zb, zf, 0.18),
+                 0.82, lambda n, k: red)
     solids.append(("body", body))
+    shoulder = _loft(_rounded(-0.82, 0.82, zb, zf, 0.18), 0.82,
+                     _rounded(-0.74, 0.74, zb + 0.07, zf - 0.07, 0.13), 0.93, lambda n, k: red)
+    solids.append(("body", shoulder))
     # the mirrors sit ahead of the cabin, which hides them where they overlap
-    solids.append(("mirror", _box(-0.93, -0.78, 0.96, 1.09, 0.30, 0.42, red)))
-    solids.append(("mirror", _box(0.78, 0.93, 0.96, 1.09, 0.30, 0.42, red)))
-    cabin = _frustum((-0.78, 0.78, -1.18, 0.50, 0.92), (-0.60, 0.60, -0.86, -0.02, 1.40),
-                     {"roof": white, "glass": glass, "side": red})
-    solids.append(("cabin", cabin))
-    solids.append(("bumper", _box(-0.78, 0.78, 0.26, 0.40, -1.54, -1.30, "#4a4954")))
-    solids.append(("spoiler", _box(-0.66, 0.66, 1.40, 1.47, -0.98, -0.74, red)))
+    solids.append(("mirror", _box(-0.93, -0.76, 0.95, 1.08, 0.30, 0.42, red)))
+    solids.append(("mirror", _box(0.76, 0.93, 0.95, 1.08, 0.30, 0.42, red)))
 
-    # decals on the body's rear face (z = zb): a dark lamp band with the tail lights, the plate
-    zr = zb - 0.004
+    def cabin_colour(n, kind):
+        if kind != "side":
+            return white
+        return glass if abs(n[2]) > 0.7 else red
+
+    cabin = _loft(_rounded(-0.74, 0.74, -1.16, 0.50, 0.14), 0.93,
+                  _rounded(-0.58, 0.58, -0.86, -0.04, 0.12), 1.40, cabin_colour)
+    for i, f in enumerate(cabin.faces):
+        n = _face_normal([cabin.verts[k] for k in f])
+        if abs(n[2]) > 0.7 and abs(n[1]) < 0.9:
+            cabin.flat.add(i)          # rear window and windscreen: glass all over
+            if n[2] < 0:
+                cabin.windows[i] = 0.86
+        elif abs(n[0]) > 0.7:
+            cabin.windows[i] = 0.74    # side windows in their pillars
+    solids.append(("cabin", cabin))
+    bumper = _loft(_rounded(-0.78, 0.78, -1.54, -1.28, 0.08), 0.26,
+                   _rounded(-0.78, 0.78, -1.54, -1.28, 0.08), 0.40, lambda n, k: "#4a4954")
+    solids.append(("bumper", bumper))
+    solids.append(("spoiler", _box(-0.64, 0.64, 1.40, 1.47, -0.96, -0.72, red)))
+
+    # on the body's rear face: a dark lamp band with the tail lights, and the number plate
+    rear_face = _face_with_normal(body, (0.0, 0.0, -1.0))
 
     def rear(x0, x1, y0, y1):
-        return [(x1, y0, zr), (x0, y0, zr), (x0, y1, zr), (x1, y1, zr)]
+        return [(x1, y0, zb), (x0, y0, zb), (x0, y1, zb), (x1, y1, zb)]
 
-    rear_face = _face_with_normal(body, (0.0, 0.0, -1.0))
-    body.decals.append((rear_face, rear(-0.66, 0.66, 0.58, 0.84), "#2a2630", True))
+    body.decal(rear_face, rear(-0.63, 0.63, 0.58, 0.80), "#2a2630", edged=True)
     for sx in (-1, 1):
-        x0, x1 = sorted((sx * 0.31, sx * 0.63))
-        body.decals.append((rear_face, rear(x0, x1, 0.61, 0.81), "#ff2d2d", False))
+        x0, x1 = sorted((sx * 0.31, sx * 0.61))
+        body.decal(rear_face, rear(x0, x1, 0.61, 0.77), "#ff2d2d", lit=False)
         hx0, hx1 = sorted((sx * 0.36, sx * 0.52))
-        body.decals.append((rear_face, rear(hx0, hx1, 0.74, 0.79), "#ffc0b0", False))
+        body.decal(rear_face, rear(hx0, hx1, 0.70, 0.75), "#ffc0b0", lit=False)
         ix0, ix1 = sorted((sx * 0.20, sx * 0.28))
-        body.decals.append((rear_face, rear(ix0, ix1, 0.62, 0.80), "#ffa424", False))
-    body.decals.append((rear_face, rear(-0.22, 0.22, 0.43, 0.58), "#f7ecb4", True))
+        body.decal(rear_face, rear(ix0, ix1, 0.62, 0.76), "#ffa424", lit=False)
+    body.decal(rear_face, rear(-0.22, 0.22, 0.42, 0.56), "#f7ecb4", edged=True)
     for x0 in (-0.16, -0.07, 0.03, 0.12):
-        body.decals.append((rear_face, rear(x0, x0 + 0.04, 0.46, 0.55), "#3a3640", True))
-    # white rally stripes over the boot lid (the body's top face, behind the cabin)
-    top_face = _face_with_normal(body, (0.0, 1.0, 0.0))
+        body.decal(rear_face, rear(x0, x0 + 0.04, 0.45, 0.53), "#3a3640")
+    # white rally stripes over the boot lid and down the shoulder's back
+    top_face = _face_with_normal(shoulder, (0.0, 1.0, 0.0))
+    back_face = _face_with_normal(shoulder, (0.0, 0.4, -1.0))
     for x0, x1 in ((-0.28, -0.11), (0.11, 0.28)):
-        body.decals.append((top_face, [(x0, 0.924, zb + 0.02), (x1, 0.924, zb + 0.02),
-                                       (x1, 0.924, -1.18), (x0, 0.924, -1.18)], white, True))
-        body.decals.append((rear_face, rear(x0, x1, 0.84, 0.92), white, True))
-    cabin.flat.update({2, 3})
+        shoulder.decal(top_face, [(x0, 0.93, zb + 0.08), (x1, 0.93, zb + 0.08),
+                                  (x1, 0.93, -1.16), (x0, 0.93, -1.16)], white)
+        shoulder.decal(back_face, [(x0, 0.823, zb), (x1, 0.823, zb), (x1, 0.928, zb + 0.07),
+                                   (x0, 0.928, zb + 0.07)], white)
+    # a wiper on the rear window
+    rw = [i for i in cabin.windows if cabin.windows[i] > 0.8][0]
+    cabin.decal(rw, [(0.02, 0.99, -1.12), (0.05, 1.00, -1.12), (-0.30, 1.20, -1.0),
+                     (-0.32, 1.18, -1.0)], "#16141c", lit=False)
+    # the exhaust pipe's end on the bumper, on the right
+    bumper_back = _face_with_normal(bumper, (0.0, 0.0, -1.0))
+    ring = [(0.52 + 0.07 * math.cos(a), 0.33 + 0.05 * math.sin(a), -1.54)
+            for a in [2 * math.pi * k / 10 for k in range(10)]]
+    bumper.decal(bumper_back, ring, "#8d8c98", edged=True)
+    hole = [(0.52 + 0.04 * math.cos(a), 0.33 + 0.028 * math.sin(a), -1.54)
+            for a in [2 * math.pi * k / 10 for k in range(10)]]
+    bumper.decal(bumper_back, hole, "#16141c", lit=False)
     return solids
 
 
@@ -289,28 +361,25 @@ def view(yaw_degrees, dx, dy):
             else:
                 fills.append(_poly(screen, fill))
             outlines.append(_poly(screen, OUTLINE, OUTLINE, 3.2))
-            if kind == "cabin" and i in (2, 4, 5):
-                # windows: glass inset in the pillars
-                if i == 2:
-                    glass_pts = _inset(pts, 0.80)
-                else:
-                    glass_pts = _inset(pts, 0.74)
+            if i in s.windows:
+                # glass inset in its frame
+                glass_pts = _inset(pts, s.windows[i])
                 g = [(x + dx, y + dy) for x, y in map(_project, glass_pts)]
                 fills.append(_poly(g, "#2a3d5e", OUTLINE, 0.6))
-                # a streak of reflected sky across the glass
-                a, b, c_, d = glass_pts
-                streak = [_lerp3(a, b, 0.55), _lerp3(a, b, 0.75), _lerp3(d, c_, 0.45),
-                          _lerp3(d, c_, 0.25)]
-                fills.append(_poly([(x + dx, y + dy) for x, y in map(_project, streak)],
-                                   "#5f7fb4", None))
-            for face, poly3, colour2, lit in s.decals:
+                if len(glass_pts) == 4:
+                    # a streak of reflected sky across the glass
+                    a, b, c_, d = glass_pts
+                    streak = [_lerp3(a, b, 0.55), _lerp3(a, b, 0.75), _lerp3(d, c_, 0.45),
+                              _lerp3(d, c_, 0.25)]
+                    fills.append(_poly([(x + dx, y + dy) for x, y in map(_project, streak)],
+                                       "#5f7fb4", None))
+            for face, poly3, colour2, lit, edged in s.decals:
                 if face != i:
                     continue
                 p3 = [_yaw(v, yaw) for v in poly3]
                 sc = [(x + dx, y + dy) for x, y in map(_project, p3)]
                 fc = _shade(colour2, n) if lit else colour2
-                fills.append(_poly(sc, fc, OUTLINE if colour2 in ("#2a2630", "#f7ecb4") else None,
-                                   0.6))
+                fills.append(_poly(sc, fc, OUTLINE if edged else None, 0.6))
     return outlines, fills
 
 

@@ -62,9 +62,9 @@ def _crown_clumps(seed, cx, cy, rx, ry, count, rmin, rmax):
         a = 2 * math.pi * i / count + rnd.uniform(-0.15, 0.15)
         r = rnd.uniform(rmin, rmax)
         clumps.append((cx + (rx - r * 0.8) * math.cos(a), cy + (ry - r * 0.8) * math.sin(a), r))
-    for i in range(count // 2):
+    for i in range(count):
         a = rnd.uniform(0, 2 * math.pi)
-        d = rnd.uniform(0, 0.45)
+        d = rnd.uniform(0, 0.55)
         clumps.append((cx + rx * d * math.cos(a), cy + ry * d * math.sin(a),
                        rnd.uniform(rmin, rmax) * 1.1))
     return clumps
@@ -250,17 +250,19 @@ def ground_reeds():
         x = (i + rnd.uniform(0.1, 0.9)) * 256.0 / 18
         top = rnd.uniform(14, 64)
         lean = rnd.uniform(-7, 7)
-        b.append('<line x1="%.1f" y1="257" x2="%.1f" y2="%.1f" stroke="%s" stroke-width="5"/>'
+        b.append('<line x1="%.1f" y1="257" x2="%.1f" y2="%.1f" stroke="%s" stroke-width="3.4"/>'
                  % (x, x + lean, top, OUTLINE))
-        b.append('<line x1="%.1f" y1="257" x2="%.1f" y2="%.1f" stroke="#a4bc58" stroke-width="2.2"/>'
+        b.append('<line x1="%.1f" y1="257" x2="%.1f" y2="%.1f" stroke="#a4bc58" stroke-width="1.4"/>'
                  % (x, x + lean, top))
         t = (top + 22 - 256) / (top - 256)
         hx, hy = x + lean * t, top + 22
-        b.append('<rect x="%.1f" y="%.1f" width="7" height="44" rx="3.5" fill="#7a4424" '
-                 'stroke="%s" stroke-width="2" transform="rotate(%.1f %.1f %.1f)"/>'
-                 % (hx - 3.5, hy - 12, OUTLINE, -lean * 1.2, hx, hy))
-        b.append('<rect x="%.1f" y="%.1f" width="2.4" height="34" rx="1.2" fill="#b07040" '
-                 'transform="rotate(%.1f %.1f %.1f)"/>' % (hx - 2.2, hy - 7, -lean * 1.2, hx, hy))
+        # the game stretches this picture 5.5 times wider than high: a head drawn 4 wide and
+        # 56 high comes out as a cattail about twice as high as wide
+        b.append('<rect x="%.1f" y="%.1f" width="4.4" height="56" rx="2.2" fill="#7a4424" '
+                 'stroke="%s" stroke-width="1.8" transform="rotate(%.1f %.1f %.1f)"/>'
+                 % (hx - 2.2, hy - 14, OUTLINE, -lean * 1.2, hx, hy))
+        b.append('<rect x="%.1f" y="%.1f" width="1.5" height="44" rx="0.75" fill="#b07040" '
+                 'transform="rotate(%.1f %.1f %.1f)"/>' % (hx - 1.4, hy - 8, -lean * 1.2, hx, hy))
     for i in range(34):
         x = (i + rnd.uniform(0, 1)) * 264.0 / 34 - 4
         b.append(_blade(x, rnd.uniform(70, 150), rnd.uniform(4, 6), rnd.uniform(-28, 28),
