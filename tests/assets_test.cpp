@@ -254,8 +254,9 @@ TEST(AssetCatalogue, DarkPartsOfObjectsAreNotTheKeyColour)
     } probes[] = {
         {"chevron_right.bmp", 8, 14, 8, 8, "the board's face left of the chevrons"},
         {"chevron_left.bmp", 112, 14, 8, 8, "the board's face right of the chevrons"},
-        {"car.bmp", 6 * 128 + 40, 86, 48, 8, "the tyres and underside, straight ahead"},
-        {"car.bmp", 6 * 128 + 40, 76, 48, 8, "the rear bumper, straight ahead"},
+        {"car.bmp", 6 * 128 + 22, 70, 6, 16, "the left tyre, straight ahead"},
+        {"car.bmp", 6 * 128 + 100, 70, 6, 16, "the right tyre, straight ahead"},
+        {"car.bmp", 6 * 128 + 30, 97, 68, 6, "the shadow under the car, straight ahead"},
         {"dial.bmp", 100, 150, 20, 20, "the dial's face"},
     };
     for (const Probe& p : probes) {
