@@ -101,5 +101,21 @@ int main(int argc, char** argv)
         m.instruments.push_back(xm::Instrument{});
         Write(dir, "layout.xm", m);
     }
+    {
+        // four channels playing a short tune with slides, for the renderer's trace checks
+        xm::Module m;
+        m.channels = 4;
+        m.orders = {0, 1, 0};
+        for (int n = 0; n < 2; ++n) {
+            auto& p = m.AddPattern(16);
+            for (int r = 0; r < 16; r += 2)
+                for (int c = 0; c < 4; ++c)
+                    p.at(r, c) = {xm::NoteOf(3 + c % 2, (r + 3 * c + n) % 12), static_cast<std::uint8_t>(1 + c % 2),
+                                  static_cast<std::uint8_t>(0x30 + r), static_cast<std::uint8_t>(r % 3 ? 0x0A : 0x04), 0x23};
+        }
+        m.instruments.push_back(xm::SimpleInstrument(Saw(400, false, 1)));
+        m.instruments.push_back(xm::SimpleInstrument(Saw(300, true, 2)));
+        Write(dir, "fourchan.xm", m);
+    }
     return 0;
 }
