@@ -46,6 +46,10 @@ static bool StartVideo()
         std::fprintf(stderr, "scripted back end: no offscreen video: %s\n", SDL_GetError());
         return false;
     }
+    // Keep the GL library loaded between windows (tests open and close many): unloading it
+    // takes the driver's modules with it, and the leak checker then reports the driver's
+    // own lasting allocations as leaks it can no longer name.
+    SDL_GL_LoadLibrary(nullptr);
     Scripted.videoUp = true;
     return true;
 }
