@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "game/game.h"
 #include "platform/platform.h"
 #include "platform/scripted/script.h"
+#include "tests/helpers/gl_fixture.h"
 
 namespace {
 
@@ -30,17 +32,11 @@ constexpr std::uint32_t Down = 1u << KeyDown;
 constexpr std::uint32_t Left = 1u << KeyLeft;
 constexpr std::uint32_t Right = 1u << KeyRight;
 
-class DrivingTest : public ::testing::Test {
+class DrivingTest : public GLTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        InitEngine();
-        OpenDisplay(800, 600, "driving");
-    }
-    static void TearDownTestSuite() { CloseDisplay(); }
-
     void SetUp() override
     {
+        GLTest::SetUp();
         AllocateTrack();
         ResetGameState();
         Game.trackLength = 4500;
@@ -283,33 +279,6 @@ TEST_F(DrivingTest, EngineFollowsTheSpeedOnEveryFrame)
 // ---------------------------------------------------------------------------------------------
 // Car pose
 
-// A 4 x 4 picture of one colour as a 24-bit BMP.
-std::vector<std::uint8_t> SolidBitmap(std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    const int side = 4, rowBytes = side * 3, pixelBytes = rowBytes * side;
-    std::vector<std::uint8_t> bmp(54 + pixelBytes, 0);
-    auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, static_cast<std::uint32_t>(bmp.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, side);
-    put32(22, side);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, pixelBytes);
-    for (int p = 0; p < side * side; ++p) {
-        bmp[54 + 3 * p] = b;
-        bmp[54 + 3 * p + 1] = g;
-        bmp[54 + 3 * p + 2] = r;
-    }
-    return bmp;
-}
-
 std::uint8_t PoseRed(int pose)
 {
     return static_cast<std::uint8_t>(40 + 15 * pose);
@@ -318,9 +287,8 @@ std::uint8_t PoseRed(int pose)
 TEST_F(DrivingTest, PoseIsTheTruncatedDecayedSteerOverFive)
 {
     for (int pose = 0; pose < 13; ++pose) {
-        std::vector<std::uint8_t> bmp = SolidBitmap(PoseRed(pose), 200, 60);
-        DecodeBitmap(WorkImage, bmp.data(), bmp.size());
-        CarTextures[pose] = MakeTexture(0, 0, 1);
+        std::uint32_t colour = 60u << 16 | 200u << 8 | PoseRed(pose); // 0x00BBGGRR
+        CarTextures[pose] = TextureOf(BmpPicture{4, 4, std::vector<std::uint32_t>(16, colour)});
     }
     struct Case {
         float steer; // before the decay
