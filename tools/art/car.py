@@ -449,13 +449,15 @@ def icon_svg(size):
              '<clipPath id="tile"><rect x="4" y="4" width="120" height="120" rx="22"/></clipPath></defs>',
              '<rect x="4" y="4" width="120" height="120" rx="22" fill="url(#sky)"/>',
              '<g clip-path="url(#tile)">'
-             '<rect x="0" y="78" width="128" height="50" fill="#5cae3c"/>'
-             '<polygon points="52,78 76,78 128,128 0,128" fill="#6d6a78"/>'
-             '<polygon points="63,80 65,80 67,96 61,96" fill="#f6f4ee"/>'
-             '<polygon points="60,104 68,104 70,124 58,124" fill="#f6f4ee"/>'
+             '<rect x="0" y="70" width="128" height="58" fill="#5cae3c"/>'
+             '<polygon points="56,70 72,70 124,128 4,128" fill="#7a7886"/>'
+             '<polygon points="63.2,72 64.8,72 65.6,80 62.4,80" fill="#f6f4ee"/>'
              '</g>']
     _fit()
+    # the car a little smaller than its frame, standing on the road near the tile's foot
+    parts.append('<g transform="translate(17,24) scale(0.74)">')
     parts += frame_group(4, 0)
+    parts.append('</g>')
     parts.append('<rect x="4" y="4" width="120" height="120" rx="22" fill="none" '
                  'stroke="%s" stroke-width="3"/>' % OUTLINE)
     parts.append("</svg>")
