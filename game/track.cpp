@@ -179,8 +179,9 @@ void GenerateScenery(int choice)
 {
     int scenery = choice >= CountryRoad && choice <= Mountain ? choice : CountryRoad;
     const SceneryArguments& a = SceneryTable[scenery];
-    Game.trackLength = RaceLength;
-    Game.scenery = scenery;
     GenerateTrack(RaceLength, a.seed, a.hillRarity, a.hillRange, a.curveRarity, a.curveRange,
                   a.treeSpacing);
+    // Set after generating: a track that first has to be allocated starts at trackLength 1.
+    Game.trackLength = RaceLength;
+    Game.scenery = scenery;
 }
