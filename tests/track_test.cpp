@@ -285,6 +285,16 @@ TEST_F(TrackTest, ChoiceOutsideTheMenuKeysIsTheCountryRoad)
     }
 }
 
+TEST_F(TrackTest, SceneryBeforeTheArrayExists)
+{
+    ReleaseTrack();
+    GenerateScenery(Mountain);
+    ASSERT_NE(Track, nullptr);
+    EXPECT_EQ(Game.trackLength, 4500);
+    EXPECT_EQ(Game.scenery, Mountain);
+    EXPECT_EQ(Track[4487].centreKind, 3);
+}
+
 TEST_F(TrackTest, SeedZeroKeepsTheSourceAsItIs)
 {
     GenerateScenery(CountryRoad);
