@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 # build.py -- makes the game's 21 pictures in assets/ and the icons in install/icons/
 #
-#   tools/art/build.py            rebuild everything
-#   tools/art/build.py car dial   rebuild only the named pictures (file names without .bmp)
+#   tools/art/build.py                  rebuild everything
+#   tools/art/build.py car dial icons   rebuild only the named pictures (file names without
+#                                       .bmp) or the icons
+#   tools/art/build.py --out DIR        write into DIR (pictures) and DIR/icons instead
 #
 # Needs rsvg-convert (librsvg2-bin), Python 3 with PIL (python3-pil) and DejaVu Sans Bold
 # (fonts-dejavu-core), all Debian packages. The drawings are the SVG files in tools/art/svg/ and
@@ -75,9 +77,9 @@ PICTURES = {
 }
 
 
-def build_picture(name):
+def build_picture(name, folder):
     width, height, bits, drawing = PICTURES[name]
-    path = os.path.join(ASSETS, name + ".bmp")
+    path = os.path.join(folder, name + ".bmp")
     if name == "font":
         picture.write_bmp(path, width, height, 24, rgb=font.sheet())
         return path
@@ -91,13 +93,13 @@ def build_picture(name):
     return path
 
 
-def build_icons():
-    os.makedirs(ICONS, exist_ok=True)
-    svg_path = os.path.join(ICONS, "frostrally.svg")
+def build_icons(folder):
+    os.makedirs(folder, exist_ok=True)
+    svg_path = os.path.join(folder, "frostrally.svg")
     with open(svg_path, "w", encoding="utf-8") as f:
         f.write(car.icon_svg(128))
     for size in (32, 48, 64, 128, 256):
-        out = os.path.join(ICONS, "frostrally-%d.png" % size)
+        out = os.path.join(folder, "frostrally-%d.png" % size)
         subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-f", "png",
                         "-o", out, svg_path], check=True)
 
@@ -111,22 +113,28 @@ def check(path, width, height, bits):
     assert header == (40, width, height, 1, bits, 0), (path, header)
 
 
-def main(names):
-    os.makedirs(ASSETS, exist_ok=True)
-    todo = names or list(PICTURES)
-    for name in todo:
+def main(args):
+    assets, icons = ASSETS, ICONS
+    if "--out" in args:
+        i = args.index("--out")
+        assets = args[i + 1]
+        icons = os.path.join(assets, "icons")
+        del args[i:i + 2]
+    names = args
+    os.makedirs(assets, exist_ok=True)
+    for name in names or list(PICTURES):
         if name == "icons":
-            build_icons()
+            build_icons(icons)
             continue
         if name not in PICTURES:
             sys.exit("unknown picture: " + name)
-        path = build_picture(name)
+        path = build_picture(name, assets)
         w, h, bits, _ = PICTURES[name]
         check(path, w, h, bits)
         print("%-16s %dx%d %2d-bit %7d bytes" % (name, w, h, bits, os.path.getsize(path)))
     if not names:
-        build_icons()
-        print("icons in", os.path.relpath(ICONS, ROOT))
+        build_icons(icons)
+        print("icons in", icons)
 
 
 if __name__ == "__main__":

@@ -61,6 +61,7 @@ def quantise(pixels, width, height, colours):
     """Maps visible pixels onto at most `colours` palette entries 1..colours (median cut, no
     dithering: the same input always gives the same bytes); transparent pixels become index 0.
     Returns (palette list of (r, g, b) with entry 0 black, list of indices)."""
+    pixels = [NEAR_BLACK if p == (0, 0, 0) else p for p in pixels]
     visible = [p for p in pixels if p is not None]
     distinct = sorted(set(visible))
     if len(distinct) <= colours:
