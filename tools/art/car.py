@@ -110,23 +110,6 @@ def _prism(outline_xz, y0, y1, colours):
     return Solid(verts, faces, cols)
 
 
-def _frustum(bottom, top, colours):
-    """Eight-cornered solid between two rectangles (x0, x1, z0, z1, y)."""
-    bx0, bx1, bz0, bz1, by = bottom
-    tx0, tx1, tz0, tz1, ty = top
-    verts = [(bx0, by, bz0), (bx1, by, bz0), (bx1, by, bz1), (bx0, by, bz1),
-             (tx0, ty, tz0), (tx1, ty, tz0), (tx1, ty, tz1), (tx0, ty, tz1)]
-    faces = [[4, 7, 6, 5],      # roof
-             [0, 1, 2, 3],      # floor
-             [0, 4, 5, 1],      # rear (window)
-             [2, 6, 7, 3],      # front (windscreen)
-             [1, 5, 6, 2],      # right
-             [3, 7, 4, 0]]      # left
-    cols = [colours["roof"], colours["roof"], colours["glass"], colours["glass"],
-            colours["side"], colours["side"]]
-    return Solid(verts, faces, cols)
-
-
 def _rounded(x0, x1, z0, z1, r, segs=3):
     """A rounded rectangle in the x-z plane, as a convex polygon starting at the rear left."""
     pts = []
@@ -440,7 +423,6 @@ def strip_svg():
 
 def icon_svg(size):
     """The hicolor icon: the car turning on a rounded tile of sky and road."""
-    s = size / 128.0
     parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 128 128">'
              % (size, size),
              '<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
@@ -461,5 +443,4 @@ def icon_svg(size):
     parts.append('<rect x="4" y="4" width="120" height="120" rx="22" fill="none" '
                  'stroke="%s" stroke-width="3"/>' % OUTLINE)
     parts.append("</svg>")
-    del s
     return "\n".join(parts)

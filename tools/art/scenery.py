@@ -86,8 +86,6 @@ def _leafy(clumps, dark, mid, light, core=None, seed=0, dot_colour=None, dot_cou
     body += _circles([c for c in ordered], light, dx=-0.30, dy=-0.34, k=0.38)
     if dot_count:
         rnd = random.Random(seed)
-        xs = [c[0] for c in clumps]
-        ys = [c[1] for c in clumps]
         for _ in range(dot_count):
             cx, cy, r = clumps[rnd.randrange(len(clumps))]
             a = rnd.uniform(0, 2 * math.pi)
@@ -95,7 +93,6 @@ def _leafy(clumps, dark, mid, light, core=None, seed=0, dot_colour=None, dot_cou
             body.append('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="%s"/>'
                         % (cx + d * math.cos(a), cy + d * math.sin(a), rnd.uniform(2.6, 4.4),
                            rnd.choice(dot_colour)))
-        del xs, ys
     return body
 
 
@@ -170,7 +167,6 @@ def _conifer(seed, cx, top, bottom, half_width, tiers, dark, mid, light, snow):
         # the lit left half
         apex = pts[0]
         left_hem = [p for p in pts[2:] if p[0] <= cx + 0.1]
-        lit = [apex] + [(cx - (cx - p[0]) * 0.0 + (p[0] - cx) * 1.0, p[1]) for p in left_hem]
         lit = [apex, (cx + 4, left_hem[0][1] - 4)] + left_hem
         b.append('<polygon points="%s" fill="%s"/>' % (pstr(lit), mid))
         # a light streak down the left edge
