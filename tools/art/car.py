@@ -244,18 +244,16 @@ def build_model():
                                   (x1, 0.93, -1.16), (x0, 0.93, -1.16)], white)
         shoulder.decal(back_face, [(x0, 0.823, zb), (x1, 0.823, zb), (x1, 0.928, zb + 0.07),
                                    (x0, 0.928, zb + 0.07)], white)
-    # a wiper on the rear window
-    rw = [i for i in cabin.windows if cabin.windows[i] > 0.8][0]
-    cabin.decal(rw, [(0.02, 0.99, -1.12), (0.05, 1.00, -1.12), (-0.30, 1.20, -1.0),
-                     (-0.32, 1.18, -1.0)], "#16141c", lit=False)
-    # the exhaust pipe's end on the bumper, on the right
+    # twin exhaust pipes on the bumper: the straight-ahead frame stays symmetric, so that it
+    # does not change when the game mirrors it for the first pose to the right
     bumper_back = _face_with_normal(bumper, (0.0, 0.0, -1.0))
-    ring = [(0.52 + 0.07 * math.cos(a), 0.33 + 0.05 * math.sin(a), -1.54)
-            for a in [2 * math.pi * k / 10 for k in range(10)]]
-    bumper.decal(bumper_back, ring, "#8d8c98", edged=True)
-    hole = [(0.52 + 0.04 * math.cos(a), 0.33 + 0.028 * math.sin(a), -1.54)
-            for a in [2 * math.pi * k / 10 for k in range(10)]]
-    bumper.decal(bumper_back, hole, "#16141c", lit=False)
+    for px in (-0.52, 0.52):
+        ring = [(px + 0.07 * math.cos(a), 0.33 + 0.05 * math.sin(a), -1.54)
+                for a in [2 * math.pi * k / 10 for k in range(10)]]
+        bumper.decal(bumper_back, ring, "#8d8c98", edged=True)
+        hole = [(px + 0.04 * math.cos(a), 0.33 + 0.028 * math.sin(a), -1.54)
+                for a in [2 * math.pi * k / 10 for k in range(10)]]
+        bumper.decal(bumper_back, hole, "#16141c", lit=False)
     return solids
 
 
@@ -350,10 +348,13 @@ def view(yaw_degrees, dx, dy):
                 g = [(x + dx, y + dy) for x, y in map(_project, glass_pts)]
                 fills.append(_poly(g, "#2a3d5e", OUTLINE, 0.6))
                 if len(glass_pts) == 4:
-                    # a streak of reflected sky across the glass
-                    a, b, c_, d = glass_pts
-                    streak = [_lerp3(a, b, 0.55), _lerp3(a, b, 0.75), _lerp3(d, c_, 0.45),
-                              _lerp3(d, c_, 0.25)]
+                    # a band of reflected sky across the upper glass, parallel to its top edge
+                    by_height = sorted(range(4), key=lambda k: -glass_pts[k][1])
+                    t0, t1 = sorted(by_height[:2], key=lambda k: glass_pts[k][0])
+                    b0, b1 = sorted(by_height[2:], key=lambda k: glass_pts[k][0])
+                    p = glass_pts
+                    streak = [_lerp3(p[t0], p[b0], 0.12), _lerp3(p[t1], p[b1], 0.12),
+                              _lerp3(p[t1], p[b1], 0.34), _lerp3(p[t0], p[b0], 0.34)]
                     fills.append(_poly([(x + dx, y + dy) for x, y in map(_project, streak)],
                                        "#5f7fb4", None))
             for face, poly3, colour2, lit, edged in s.decals:
