@@ -1,7 +1,7 @@
 // make_seeds.cpp -- writes the fuzz corpus seeds: small modules that between them reach every
 // cell encoding, sample form, loop type, envelope and effect of the player.
 //   clang++ -std=c++20 -I../.. make_seeds.cpp ../helpers/xm_writer.cpp -o /tmp/make_seeds
-//   /tmp/make_seeds corpus
+//   /tmp/make_seeds corpus regressions
 #include <cstdio>
 #include <string>
 
@@ -116,6 +116,58 @@ int main(int argc, char** argv)
         m.instruments.push_back(xm::SimpleInstrument(Saw(400, false, 1)));
         m.instruments.push_back(xm::SimpleInstrument(Saw(300, true, 2)));
         Write(dir, "fourchan.xm", m);
+    }
+    if (argc < 3)
+        return 0;
+    std::string reg = argv[2];
+    {
+        // a backward ping-pong voice landing exactly on loop start 0 once turned one unit
+        // before the sample's first value
+        xm::Module m;
+        m.channels = 1;
+        m.AddPattern(8).at(0, 0) = {xm::NoteOf(6, 0), 1, 0, 0, 0};
+        xm::Sample s = Saw(8, false, 2);
+        s.loopStart = 0;
+        s.loopLength = 8;
+        m.instruments.push_back(xm::SimpleInstrument(s));
+        Write(reg, "pingpong_start_zero.xm", m);
+    }
+    {
+        // envelope x values going backwards, y values far above 64, loop points past the count
+        xm::Module m;
+        m.channels = 1;
+        m.AddPattern(64).at(0, 0) = {xm::NoteOf(4, 0), 1, 0, 0x15, 0xFF};
+        auto in = xm::SimpleInstrument(Saw(100, false, 1));
+        in.volume.points = {{0, 64}, {50, 60000}, {10, 3}, {5, 64}};
+        in.volume.type = 7;
+        in.volume.loopStart = 11;
+        in.volume.loopEnd = 3;
+        in.volume.sustain = 200;
+        in.panning.points = {{9, 65535}, {1, 0}};
+        in.panning.type = 7;
+        m.instruments.push_back(in);
+        Write(reg, "envelope_backwards.xm", m);
+    }
+    {
+        // breaks and loop rows beyond the pattern, slides without end, claims beyond the file
+        xm::Module m;
+        m.channels = 2;
+        m.tempo = 1;
+        m.orders = {0, 1};
+        auto& p = m.AddPattern(200);
+        p.at(150, 0) = {0, 0, 0, 0x0E, 0x60};
+        p.at(151, 0) = {0, 0, 0, 0x0D, 0x99};
+        auto& q = m.AddPattern(4);
+        q.at(0, 0) = {0, 0, 0, 0x0E, 0x63};
+        q.at(0, 1) = {xm::NoteOf(7, 11), 1, 0xE5, 0x02, 0xFF};
+        q.at(1, 1) = {xm::NoteOf(0, 0), 1, 0xDF, 0x0E, 0x1F};
+        xm::Sample s = Saw(40, true, 1);
+        s.lengthBytes = 0x7FFFFE;
+        s.loopStartBytes = 0xFFFFFFF0u;
+        s.loopLengthBytes = 0xFFFFFFF0u;
+        m.instruments.push_back(xm::SimpleInstrument(s));
+        m.instrumentCountOverride = 200;
+        Write(reg, "rows_and_claims.xm", m);
     }
     return 0;
 }
