@@ -84,6 +84,17 @@ echo "the same run twice gives the same output"
 cmp -s a.txt b.txt || fail "two runs differ"
 
 # ---------------------------------------------------------------------------------------------
+echo "the music the race played"
+# 150 frames of 800 stereo frames: 2.5 s of 48 kHz sound, the song from its start exactly as
+# rendering it offline gives it.
+"$REPLAY" --scenery 1 --keys keys.txt --frames 150 --audio race.wav || fail "replay --audio failed"
+[ "$(stat -c %s race.wav)" = $((44 + 150 * 3200)) ] || fail "race.wav is $(stat -c %s race.wav) bytes"
+"$BUILD/tools/xmrender" "$SOURCE/assets/music.xm" offline.wav --seconds 3 >/dev/null ||
+    fail "xmrender failed"
+cmp -s <(tail -c +45 race.wav) <(tail -c +45 offline.wav | head -c $((150 * 3200))) ||
+    fail "the captured music differs from the offline rendering"
+
+# ---------------------------------------------------------------------------------------------
 echo "bad arguments"
 printf '2 UX\n' >bad.txt
 for args in "--keys keys.txt" "--scenery 1" "--scenery 4 --keys keys.txt" \

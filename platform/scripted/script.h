@@ -58,6 +58,7 @@ std::uint32_t ScriptPresentedFrames();
 // written. With capture on, those bytes are kept, in play order.
 constexpr std::uint32_t ScriptWaveBytesPerFrame = 3200;
 void ScriptCaptureAudio(bool on);
+void ScriptClearCapturedAudio();
 const std::vector<std::int16_t>& ScriptCapturedAudio();
 // Writes the captured sound as a 48000 Hz 16-bit stereo PCM WAV file. False when it cannot.
 bool ScriptWriteCapturedWav(const char* path);

@@ -1,8 +1,17 @@
 // waveout.cpp -- the scripted wave output: a device that plays one frame's worth of the ring
-// (800 stereo frames, 3200 bytes) each time a frame is presented, and can keep what it played
+// (800 stereo frames, 3200 bytes) each time a frame is presented, and can keep what it played.
+//
+// The same key script must give the same sound, however fast the replay runs. The mixer thread
+// re-renders ring blocks behind the play position and asks for the position again only once it
+// has caught up, so a position query tells that every block played before the position it
+// was given last time has been rendered anew (its release of the query word publishes them).
+// Before the device takes bytes, it waits (bounded) until the block they lie in has been
+// rendered since the device last played it.
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/platform.h"
 #include "platform/scripted/script.h"
@@ -10,12 +19,21 @@
 // ---------------------------------------------------------------------------------------------
 // State
 
+constexpr std::uint32_t BlockBytes = 4096;   // what the mixer renders at a time
+constexpr auto MixerWaitLimit = std::chrono::seconds(1);
+
 static struct {
-    bool open = false;
-    const std::uint8_t* ring = nullptr; // the looping buffer, nullptr while none is written
-    std::uint32_t ringBytes = 0;
+    std::atomic<bool> open{false};
+    // The looping buffer, nullptr while none is written. A play-once song ends playback from
+    // the mixer thread, so these two are atomic.
+    std::atomic<const std::uint8_t*> ring{nullptr};
+    std::atomic<std::uint32_t> ringBytes{0};
     std::atomic<std::uint32_t> position{0}; // bytes played since the loop was written
+    // Position queries: the value given last, and the one before it, which is rendered up to.
+    std::atomic<std::uint32_t> lastGiven{0};
+    std::atomic<std::uint32_t> renderedUpTo{0};
     bool capture = false;
+    bool warned = false;
     std::vector<std::int16_t> captured;
 } Wave;
 
@@ -28,11 +46,34 @@ static void PutLE(std::FILE* f, std::uint32_t value, int bytes)
         std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), f);
 }
 
+// Waits until the bytes [pos, pos + count) hold what the mixer rendered for this lap.
+static void WaitForRenderedBytes(std::uint32_t pos, std::uint32_t count, std::uint32_t ringBytes)
+{
+    std::uint32_t lastBlock = (pos + count - 1) & ~(BlockBytes - 1);
+    if (lastBlock < ringBytes)
+        return; // first lap: the whole ring was rendered before the loop was written
+    // The block was last played until lastBlock - ringBytes + BlockBytes.
+    std::uint32_t needed = lastBlock - ringBytes + BlockBytes;
+    auto start = std::chrono::steady_clock::now();
+    while (static_cast<std::int32_t>(Wave.renderedUpTo.load(std::memory_order_acquire) - needed) <
+           0) {
+        if (std::chrono::steady_clock::now() - start > MixerWaitLimit) {
+            if (!Wave.warned)
+                std::fprintf(stderr, "scripted wave output: the mixer fell behind; the captured "
+                                     "sound may differ from run to run\n");
+            Wave.warned = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Script controls
 
 void ScriptCaptureAudio(bool on) { Wave.capture = on; }
 const std::vector<std::int16_t>& ScriptCapturedAudio() { return Wave.captured; }
+void ScriptClearCapturedAudio() { Wave.captured.clear(); }
 
 bool ScriptWriteCapturedWav(const char* path)
 {
@@ -59,18 +100,20 @@ bool ScriptWriteCapturedWav(const char* path)
 
 void ScriptAdvanceWaveOut()
 {
-    if (!Wave.ring || Wave.ringBytes == 0)
+    const std::uint8_t* ring = Wave.ring.load(std::memory_order_acquire);
+    std::uint32_t ringBytes = Wave.ringBytes.load(std::memory_order_acquire);
+    if (!ring || ringBytes == 0)
         return;
     std::uint32_t pos = Wave.position.load();
     if (Wave.capture) {
+        WaitForRenderedBytes(pos, ScriptWaveBytesPerFrame, ringBytes);
         for (std::uint32_t i = 0; i < ScriptWaveBytesPerFrame; i += 2) {
-            std::uint32_t at = (pos + i) % Wave.ringBytes;
             std::int16_t s;
-            std::memcpy(&s, Wave.ring + at, 2);
+            std::memcpy(&s, ring + (pos + i) % ringBytes, 2);
             Wave.captured.push_back(s);
         }
     }
-    Wave.position.store(pos + ScriptWaveBytesPerFrame);
+    Wave.position.store(pos + ScriptWaveBytesPerFrame, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -86,21 +129,26 @@ bool WriteWaveLoop(const void* ring, std::uint32_t bytes)
 {
     if (!Wave.open || !ring || bytes == 0)
         return false;
-    Wave.ring = static_cast<const std::uint8_t*>(ring);
-    Wave.ringBytes = bytes;
     Wave.position.store(0);
+    Wave.lastGiven.store(0);
+    Wave.renderedUpTo.store(0);
+    Wave.ringBytes.store(bytes & ~3u); // whole stereo frames
+    Wave.ring.store(static_cast<const std::uint8_t*>(ring), std::memory_order_release);
     return true;
 }
 
 std::uint32_t WaveOutPosition()
 {
-    return Wave.position.load();
+    std::uint32_t now = Wave.position.load(std::memory_order_acquire);
+    std::uint32_t before = Wave.lastGiven.exchange(now, std::memory_order_acq_rel);
+    Wave.renderedUpTo.store(before, std::memory_order_release);
+    return now;
 }
 
 void ResetWaveOut()
 {
-    Wave.ring = nullptr;
-    Wave.ringBytes = 0;
+    Wave.ring.store(nullptr, std::memory_order_release);
+    Wave.ringBytes.store(0);
 }
 
 void CloseWaveOut()
