@@ -138,21 +138,24 @@ def tree_forest2():
 def _conifer(seed, cx, top, bottom, half_width, tiers, dark, mid, light, snow):
     """A fir: stacked drooping tiers on a short trunk, with snow on each tier's shoulders."""
     rnd = random.Random(seed)
-    b = _trunk(cx, 26, bottom - 20, 16, "#6e4a30", "#523422")
+    b = _trunk(cx, 28, bottom - 40, 18, "#6e4a30", "#523422")
     shapes = []
+    foot = bottom - 24  # the lowest hem, leaving a stretch of trunk below it
     for t in range(tiers):
         f0 = t / tiers
         f1 = (t + 1) / tiers
-        y_top = top + (bottom - top) * f0 * 0.86
-        y_bot = top + (bottom - top) * (f1 * 0.86 + 0.08)
+        y_top = top + (foot - top) * f0 * 0.84
+        y_bot = top + (foot - top) * (f1 * 0.84 + 0.10)
         w = half_width * (0.30 + 0.70 * f1)
-        # a zig-zag hem: points hang down between the notches
+        # a zig-zag hem that droops toward the tips: points hang down between the notches
         hem = []
         n = 5 + t
         for i in range(n + 1):
-            x = cx - w + 2 * w * i / n
-            hem.append((x, y_bot + (6 if i % 2 == 0 else -2) * (1 + 0.3 * rnd.random())))
-        pts = [(cx, y_top)] + [(cx + w, y_bot - 4)] + hem[::-1] + [(cx - w, y_bot - 4)]
+            u = 2.0 * i / n - 1.0
+            x = cx + w * u
+            droop = 7.0 * u * u
+            hem.append((x, y_bot + droop + (7 if i % 2 == 0 else -3) * (1 + 0.3 * rnd.random())))
+        pts = [(cx, y_top)] + [(cx + w, y_bot + 5)] + hem[::-1] + [(cx - w, y_bot + 5)]
         shapes.append(pts)
 
     def pstr(pts):
@@ -161,8 +164,10 @@ def _conifer(seed, cx, top, bottom, half_width, tiers, dark, mid, light, snow):
     for pts in shapes:
         b.append('<polygon points="%s" fill="%s" stroke="%s" stroke-width="10" '
                  'stroke-linejoin="round"/>' % (pstr(pts), OUTLINE, OUTLINE))
+    # top tier first: each lower tier spreads out from under the one above it, its snowy
+    # shoulders showing
     for pts in shapes:
-        b.append('<polygon points="%s" fill="%s" stroke="%s" stroke-width="1.5" '
+        b.append('<polygon points="%s" fill="%s" stroke="%s" stroke-width="2" '
                  'stroke-linejoin="round"/>' % (pstr(pts), dark, OUTLINE))
         # the lit left half
         apex = pts[0]
@@ -173,15 +178,17 @@ def _conifer(seed, cx, top, bottom, half_width, tiers, dark, mid, light, snow):
         b.append('<polygon points="%s" fill="%s"/>'
                  % (pstr([apex, (apex[0] - 3, apex[1] + 8),
                           (pts[-1][0] + 10, pts[-1][1] - 4), (pts[-1][0] + 2, pts[-1][1])]), light))
-        if snow:
-            sx0, sy0 = pts[-1]
-            b.append('<path d="M%.1f,%.1f L%.1f,%.1f Q%.1f,%.1f %.1f,%.1f Q%.1f,%.1f %.1f,%.1f Z" '
-                     'fill="%s"/>' % (apex[0], apex[1] + 1, apex[0] - (apex[0] - sx0) * 0.45,
-                                      apex[1] + (sy0 - apex[1]) * 0.42,
-                                      apex[0] - 4, apex[1] + (sy0 - apex[1]) * 0.48,
-                                      apex[0] + 2, apex[1] + (sy0 - apex[1]) * 0.30,
-                                      apex[0] + 10, apex[1] + (sy0 - apex[1]) * 0.36,
-                                      apex[0] + 6, apex[1] + 4, snow))
+        if not snow:
+            continue
+        # snow on the tier's shoulders, below the tier above
+        sx0, sy0 = pts[-1]
+        b.append('<path d="M%.1f,%.1f L%.1f,%.1f Q%.1f,%.1f %.1f,%.1f Q%.1f,%.1f %.1f,%.1f Z" '
+                 'fill="%s"/>' % (apex[0], apex[1] + 1, apex[0] - (apex[0] - sx0) * 0.45,
+                                  apex[1] + (sy0 - apex[1]) * 0.42,
+                                  apex[0] - 4, apex[1] + (sy0 - apex[1]) * 0.48,
+                                  apex[0] + 2, apex[1] + (sy0 - apex[1]) * 0.30,
+                                  apex[0] + 10, apex[1] + (sy0 - apex[1]) * 0.36,
+                                  apex[0] + 6, apex[1] + 4, snow))
     return b
 
 
