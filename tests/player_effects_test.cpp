@@ -200,4 +200,18 @@ TEST_F(EffectsTest, PanningAndGlobalVolume)
     EXPECT_EQ(lines[6].finalPanning, 64);
 }
 
+TEST_F(EffectsTest, EnvelopePositionJumpsIntoASegment)
+{
+    xm::Module m = OneInstrumentModule(1, 8, 6);
+    m.instruments[0].volume.points = {{0, 64}, {10, 0}};
+    m.instruments[0].volume.type = 1;
+    m.patterns[0].at(0, 0) = {C4, 1, 0, 0x15, 0x05};
+    m.patterns[0].at(1, 0) = {0, 0, 0, 0x15, 0x20}; // past the last point: finished there
+    ASSERT_TRUE(Load(m));
+    // slope (0 - 64) << 16 / 10 = -419430; 64 << 16 + 5 * slope = 2097154 (32), then the
+    // slope once per tick: 1677724 (25), 1258294 (19), 838864 (12), 419434 (6), 4 (0)
+    auto lines = Trace(7);
+    EXPECT_EQ(Field(lines, &TraceLine::envVolume), (std::vector<long long>{32, 25, 19, 12, 6, 0, 0}));
+}
+
 } // namespace
