@@ -55,6 +55,12 @@ echo "$INFO" | grep -q 'Height: 600$' || fail "client height is not 600"
 echo "$INFO" | grep -q 'Absolute upper-left X:  112$' || fail "window not centred horizontally"
 echo "$INFO" | grep -q 'Absolute upper-left Y:  84$' || fail "window not centred vertically"
 [ "$(xdotool getwindowname "$WIN")" = "$TITLE" ] || fail "title is not '$TITLE'"
+# Title bar and border only, moving only: no minimize, maximize or close box, no resizing.
+HINTS=$(xprop -id "$WIN" _MOTIF_WM_HINTS)
+case $HINTS in *"= 0x3, 0x4, 0xa, 0x0, 0x0") ;; *) fail "frame hints: $HINTS" ;; esac
+xprop -id "$WIN" WM_NORMAL_HINTS | grep -q 'minimum size: 800 by 600' &&
+    xprop -id "$WIN" WM_NORMAL_HINTS | grep -q 'maximum size: 800 by 600' ||
+    fail "the window can be resized: $(xprop -id "$WIN" WM_NORMAL_HINTS)"
 xdotool windowfocus --sync "$WIN" 2>/dev/null
 sleep 0.5
 import -window "$WIN" "$E2E_TMP/menu.png"

@@ -1,6 +1,8 @@
 // window.cpp -- the real game's window facility on SDL2: message boxes, the full-screen mode,
 // window 0 with its OpenGL context, presenting at 60 frames a second, events and the keyboard
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdio>
@@ -96,6 +98,39 @@ static void StartVideo()
         SDL_EventState(type, SDL_IGNORE);
     SDL_StopTextInput();
     SDL_AddEventWatch(WatchEvents, nullptr);
+}
+
+// Asks the window manager for a title bar and a thin border with no boxes (no minimize,
+// maximize or close) and no resizing: X11 managers honour these hints; others ignore them.
+// libX11 is the one SDL itself has loaded, so nothing more is linked.
+static void RequestPlainFrame(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11)
+        return;
+    using InternAtom = Atom (*)(Display*, const char*, Bool);
+    using ChangeProperty = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*,
+                                   int);
+    auto intern = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+    auto change = reinterpret_cast<ChangeProperty>(dlsym(x11, "XChangeProperty"));
+    if (intern && change) {
+        constexpr unsigned long UseFunctions = 1, UseDecorations = 2;
+        constexpr unsigned long FunctionMove = 4;
+        constexpr unsigned long DecorBorder = 2, DecorTitle = 8;
+        // flags, functions, decorations, input mode, status: five 32-bit items
+        const long hints[5] = {static_cast<long>(UseFunctions | UseDecorations),
+                               static_cast<long>(FunctionMove),
+                               static_cast<long>(DecorBorder | DecorTitle), 0, 0};
+        Display* display = info.info.x11.display;
+        Atom atom = intern(display, "_MOTIF_WM_HINTS", False);
+        change(display, info.info.x11.window, atom, atom, 32, PropModeReplace,
+               reinterpret_cast<const unsigned char*>(hints), 5);
+    }
+    dlclose(x11);
 }
 
 static void SetGLAttributes()
@@ -253,7 +288,9 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
         return true;
     }
     SetGLAttributes();
-    Uint32 flags = SDL_WINDOW_OPENGL; // not resizable: the client area stays width x height
+    // Not resizable: the client area stays width x height. Hidden until the frame hints are
+    // set, since managers read them when the window is first shown.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (style == WindowFullscreen)
         flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
     Sdl.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED,
@@ -262,6 +299,9 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
         std::fprintf(stderr, "frostrally: cannot open the window: %s\n", SDL_GetError());
         return false;
     }
+    if (style == WindowCaptioned)
+        RequestPlainFrame(Sdl.window);
+    SDL_ShowWindow(Sdl.window);
     return true;
 }
 
