@@ -1,7 +1,11 @@
 // fuzz_module.cpp -- libFuzzer target: loads a module from memory and renders some blocks of
 // it, looking for crashes, out-of-bounds access, undefined behaviour and hangs in the player.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "platform/platform.h"
 #include "player/song.h"
@@ -19,7 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte picks play-once, so the end-of-song path is exercised too.
     Shared.playOnce.store(size > 0 && (data[0] & 1) ? 1 : 0);
     BlockIndex = 0;
-    if (LoadSong(data, static_cast<std::uint32_t>(size), SourceMemory)) {
+    // The second bit reads the module through the file source and its cache instead.
+    bool loaded;
+    if (size > 0 && (data[0] & 2)) {
+        static const std::string path = "/tmp/fuzz_module_" + std::to_string(getpid()) + ".xm";
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return 0;
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+        loaded = LoadSong(path.c_str(), 0, SourceFile);
+        std::remove(path.c_str());
+    } else {
+        loaded = LoadSong(data, static_cast<std::uint32_t>(size), SourceMemory);
+    }
+    if (loaded) {
         for (int i = 0; i < 24; ++i)
             if (!MixBlock())
                 break;
