@@ -2,9 +2,10 @@
 #
 # The car is a handful of convex solids (body, cabin, wheels, bumper, spoiler, mirrors) with the
 # lamps and windows laid on their faces. Each view turns the model about its upright axis and
-# projects it through a fixed camera behind and above, painting the solids far to near and
-# dropping the faces that look away. So the seven frames of the strip are one car turning
-# smoothly, frame 0 with the nose hardest to the left and frame 6 straight ahead.
+# projects it through a fixed camera behind and above, dropping the faces that look away and
+# painting the solids in an order that holds for any view from behind: wheels, body, mirrors,
+# cabin, bumper, spoiler. So the seven frames of the strip are one car turning smoothly, frame 0
+# with the nose hardest to the left and frame 6 straight ahead.
 import math
 
 OUTLINE = "#16141c"
@@ -98,7 +99,7 @@ class Solid:
 
 
 def _prism(outline_xz, y0, y1, colours):
-    """Extrudes a convex counter-clockwise (seen from above) polygon in the x-z plane."""
+    """Extrudes a convex polygon of the x-z plane upward from y0 to y1."""
     n = len(outline_xz)
     verts = [(x, y0, z) for x, z in outline_xz] + [(x, y1, z) for x, z in outline_xz]
     faces = [list(range(n, 2 * n)), list(range(n - 1, -1, -1))]
@@ -111,7 +112,7 @@ def _prism(outline_xz, y0, y1, colours):
 
 
 def _rounded(x0, x1, z0, z1, r, segs=3):
-    """A rounded rectangle in the x-z plane, as a convex polygon starting at the rear left."""
+    """A rounded rectangle in the x-z plane, as a convex polygon going round its corners."""
     pts = []
     corners = ((x1 - r, z0 + r, -90), (x1 - r, z1 - r, 0), (x0 + r, z1 - r, 90),
                (x0 + r, z0 + r, 180))
