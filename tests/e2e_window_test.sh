@@ -27,7 +27,7 @@ answer() {
     box=$(wait_window "$1" '[0-9]+x[0-9]+\+' 15) || fail "no box titled '$1'"
     case $(windows_titled "$1" | grep "^$box ") in *" 800x600+"*) fail "'$1' is no box" ;; esac
     sleep 0.3
-    xdotool key --window "$box" "$2"
+    xdotool key --window "$box" "$2" 2>/dev/null
 }
 
 press() {
