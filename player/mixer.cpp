@@ -45,6 +45,25 @@ void MixFrames(Voice& v, std::int64_t* out, std::uint64_t frames)
     Fixed32_32 step = v.direction > 0 ? v.step : -v.step;
     std::int32_t left = v.currentLeft, right = v.currentRight;
     const std::int32_t dl = v.deltaLeft, dr = v.deltaRight;
+    if (left == 0 && right == 0 && dl == 0 && dr == 0) {
+        // a faded-out voice adds nothing: only its position moves on
+        v.position = pos + step * static_cast<Fixed32_32>(frames);
+        return;
+    }
+    if (dl == 0 && dr == 0) {
+        for (std::uint64_t i = 0; i < frames; ++i) {
+            std::int64_t idx = pos >> Fixed32_32FracBits;
+            std::uint32_t frac = static_cast<std::uint32_t>(pos);
+            std::int64_t a = data[idx];
+            std::int64_t b = data[idx + 1];
+            std::int64_t s = 32 * a + (((b - a) * std::int64_t(frac >> 1)) >> 26);
+            out[2 * i] += Scale(s, left);
+            out[2 * i + 1] += Scale(s, right);
+            pos += step;
+        }
+        v.position = pos;
+        return;
+    }
     for (std::uint64_t i = 0; i < frames; ++i) {
         std::int64_t idx = pos >> Fixed32_32FracBits;
         std::uint32_t frac = static_cast<std::uint32_t>(pos);
