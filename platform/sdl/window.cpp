@@ -376,10 +376,14 @@ void PresentFrame()
             }
         }
         break;
+    case PaceUnknown:
+        // No context came about: the drawing shows nothing, but the game still runs at its pace.
+        Sdl.pacing = PaceTimer;
+        Sdl.nextFrame = Clock::now();
+        break;
     case PaceTimer:
         WaitForFrameTime();
         break;
-    case PaceUnknown:
     case PaceVsync:
         break;
     }
