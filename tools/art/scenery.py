@@ -120,7 +120,7 @@ def tree_forest1():
     b = _trunk(120, 38, 150, 20, "#6e4a30", "#523422",
                branches=((116, 196, 80, 146, 9), (126, 180, 170, 136, 9)))
     clumps = _crown_clumps(31, 126, 106, 114, 92, 11, 28, 42)
-    b += _leafy(clumps, "#9c4a1a", "#d2782a", "#f2b446", core=(126, 106, 86, 66),
+    b += _leafy(clumps, "#8a3f18", "#c46a26", "#e8a040", core=(126, 106, 86, 66),
                 seed=32, dot_colour=("#f7d060", "#b8361c", "#e8902e"), dot_count=26)
     return _svg(b)
 
