@@ -1,6 +1,8 @@
-// playback_waveout_test.cpp -- the game's wave output on a real SDL audio device: SDL's disk
+// playback_waveout_tsan_test.cpp -- the game's wave output on a real SDL audio device: SDL's disk
 // driver plays in real time into a file, which shows every byte the device took, in order.
-// The SDL back end's wave output is compiled into this test, in place of the scripted one.
+// The SDL back end's wave output is compiled into this test, in place of the scripted one; in
+// the ThreadSanitizer tree the test also shows that SDL's audio thread reads no ring block the
+// mixer thread is rewriting.
 #include "platform/sdl/waveout.cpp"
 
 #include <gtest/gtest.h>
