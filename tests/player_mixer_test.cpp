@@ -124,6 +124,7 @@ protected:
         sample.data = data;
         sample.length = 10;
         voices[0] = Voice{};
+        voices[1] = Voice{}; // idle
         voices[0].sample = &sample;
         voices[0].direction = 1;
         voices[0].step = 11 * One;
