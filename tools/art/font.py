@@ -15,6 +15,7 @@ FONT_SIZE = 31
 MARGIN = 1             # pixels kept clear around each glyph
 RIM = 2               # rim width in pixels
 RIM_GREY = 64         # the rim's grey level
+WIDEN = 1.2           # horizontal stretch of the glyphs
 SUPER = 4             # glyphs are drawn 4 times larger and reduced, for smooth edges
 
 
@@ -32,15 +33,17 @@ def _cell(ch, font):
     ImageDraw.Draw(rim).text((big / 2, oy), ch, font=font, fill=255, stroke_width=RIM * SUPER,
                              stroke_fill=255)
     x0, y0, x1, y1 = rim.getbbox()
-    # a glyph wider than the cell (W, M, @) is narrowed to fit; a tall one moves inside
+    # glyphs are widened a little: the game spaces its text a whole cell per character, and
+    # DejaVu's capitals alone would leave wide gaps; one wider than the cell (W, M, @) is
+    # narrowed to fit instead, and a tall one moves inside
     w = x1 - x0
-    scale = min(1.0, room / w)
+    scale = min(WIDEN, room / w)
     top = max(MARGIN * SUPER + big / 2, min(y0, big / 2 + big - MARGIN * SUPER - (y1 - y0)))
     cells = []
     for layer in (fill, rim):
         ink = layer.crop((x0, y0, x1, y1))
-        if scale < 1.0:
-            ink = ink.resize((max(1, int(round(w * scale))), y1 - y0), Image.Resampling.LANCZOS)
+        if scale != 1.0:
+            ink = ink.resize((max(1, int(round(w * scale))), y1 - y0), Image.Resampling.BOX)
         cell = Image.new("L", (big, big), 0)
         cell.paste(ink, (int(round((big - ink.size[0]) / 2)), int(round(top - big / 2))))
         cells.append(cell.resize((CELL, CELL), Image.Resampling.BOX))
