@@ -2,7 +2,6 @@
 # test_picture.py -- checks of the reduction to the game's BMP formats (picture.py): the key
 # colour stays reserved for transparent pixels, edges are cut at half coverage, and the files
 # read back as written (4-bit rows of odd width, bottom-up order, 24-bit colour order).
-import io
 import os
 import sys
 import unittest
