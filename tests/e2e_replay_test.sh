@@ -19,6 +19,7 @@ field() { awk -v f="$1" -v n="$2" '$1 == f && NF == 9 { print $n }' state.txt; }
 # ---------------------------------------------------------------------------------------------
 echo "state, pictures and frame count"
 printf '# warm up\n100 U\n\n50 UL\n100 UR\n50 -\n' >keys.txt
+printf '3 U\n2 -\n' >short.txt
 "$REPLAY" --scenery 2 --keys keys.txt --frames 300 --state --shot 0:menu.png --shot 300:race.png \
     >state.txt 2>err.txt || fail "replay failed: $(cat err.txt)"
 [ "$(wc -l <state.txt)" = 300 ] || fail "wanted 300 state lines, got $(wc -l <state.txt)"
@@ -33,6 +34,11 @@ for xy in "700 500" "10 590" "790 10"; do
     case $P in 51,2[56],6[34]) ;; *) fail "menu pixel ($xy) is $P, wanted the clear colour" ;; esac
 done
 [ "$(pixel race.png 700 500)" != "$(pixel menu.png 700 500)" ] || fail "the race picture is the menu"
+
+# A picture of a frame the race never reaches is an error, not a silent gap.
+"$REPLAY" --scenery 1 --keys short.txt --shot 9:late.png >/dev/null 2>err.txt
+[ $? = 1 ] && grep -q 'never came' err.txt && [ ! -e late.png ] ||
+    fail "a shot past the last frame: $(cat err.txt)"
 
 # ---------------------------------------------------------------------------------------------
 echo "keys: U accelerates, D brakes at standstill, L and R steer"
@@ -54,7 +60,6 @@ done
 
 # ---------------------------------------------------------------------------------------------
 echo "the script's end, or --frames, ends the race"
-printf '3 U\n2 -\n' >short.txt
 for case in "none 5" "8 8" "2 2" "1 1"; do
     set -- $case
     if [ "$1" = none ]; then

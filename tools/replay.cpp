@@ -27,6 +27,7 @@
 struct Shot {
     int frame; // 0: the last menu frame
     std::string path;
+    bool taken = false;
 };
 
 static struct {
@@ -41,7 +42,7 @@ static struct {
     std::vector<Shot> shots;
     std::vector<std::uint32_t> script; // key mask of each race frame
     int currentFrame = 0;              // the race frame being run, from 1; 0 in the menu
-    const char* pendingShot[16] = {};  // pictures wanted from the frame being presented
+    Shot* pendingShot[16] = {};        // pictures wanted from the frame being presented
     int pendingShots = 0;
     bool failed = false;
 } Replay;
@@ -166,9 +167,9 @@ static bool Wanted(const std::vector<int>& frames, int frame)
 static void QueueShots(int frame)
 {
     Replay.pendingShots = 0;
-    for (const Shot& s : Replay.shots)
+    for (Shot& s : Replay.shots)
         if (s.frame == frame && Replay.pendingShots < 16)
-            Replay.pendingShot[Replay.pendingShots++] = s.path.c_str();
+            Replay.pendingShot[Replay.pendingShots++] = &s;
 }
 
 // Runs while the finished picture is still in the back buffer.
@@ -180,8 +181,10 @@ static void TakePendingShots()
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
     ReadFramePixels(0, 0, w, h, pixels.data());
     for (int i = 0; i < Replay.pendingShots; i++) {
-        if (!WritePng(Replay.pendingShot[i], w, h, pixels.data())) {
-            std::fprintf(stderr, "replay: cannot write %s\n", Replay.pendingShot[i]);
+        Shot& shot = *Replay.pendingShot[i];
+        shot.taken = true;
+        if (!WritePng(shot.path.c_str(), w, h, pixels.data())) {
+            std::fprintf(stderr, "replay: cannot write %s\n", shot.path.c_str());
             Replay.failed = true;
         }
     }
@@ -287,6 +290,13 @@ int main(int argc, char** argv)
     RaceFrameObserver = nullptr;
     ShutDown();
     std::fflush(stdout);
+    for (const Shot& s : Replay.shots) {
+        if (!s.taken) {
+            std::fprintf(stderr, "replay: race frame %d never came: no %s\n", s.frame,
+                         s.path.c_str());
+            Replay.failed = true;
+        }
+    }
     if (Replay.audio && !ScriptWriteCapturedWav(Replay.audioPath.c_str())) {
         std::fprintf(stderr, "replay: cannot write %s\n", Replay.audioPath.c_str());
         return 1;
