@@ -205,7 +205,7 @@ def build_model():
         return glass if abs(n[2]) > 0.7 else red
 
     cabin = _loft(_rounded(-0.74, 0.74, -1.16, 0.50, 0.14), 0.93,
-                  _rounded(-0.58, 0.58, -0.86, -0.04, 0.12), 1.40, cabin_colour)
+                  _rounded(-0.55, 0.55, -0.84, -0.06, 0.16), 1.43, cabin_colour)
     for i, f in enumerate(cabin.faces):
         n = _face_normal([cabin.verts[k] for k in f])
         if abs(n[2]) > 0.7 and abs(n[1]) < 0.9:
@@ -218,7 +218,7 @@ def build_model():
     bumper = _loft(_rounded(-0.78, 0.78, -1.54, -1.28, 0.08), 0.26,
                    _rounded(-0.78, 0.78, -1.54, -1.28, 0.08), 0.40, lambda n, k: "#4a4954")
     solids.append(("bumper", bumper))
-    solids.append(("spoiler", _box(-0.64, 0.64, 1.40, 1.47, -0.96, -0.72, red)))
+    solids.append(("spoiler", _box(-0.62, 0.62, 1.43, 1.50, -0.94, -0.70, red)))
 
     # on the body's rear face: a dark lamp band with the tail lights, and the number plate
     rear_face = _face_with_normal(body, (0.0, 0.0, -1.0))
