@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "player/player.h"
 #include "player/song.h"
 #include "tests/helpers/playback_module.h"
@@ -287,7 +289,7 @@ TEST_F(Playback, SetModuleOrderJumpsAtTheNextRow)
 TEST_F(Playback, ModulesPlayFromFilesAndBuiltInResources)
 {
     std::vector<std::uint8_t> module = TwoOrderModule().Build();
-    std::string path = ::testing::TempDir() + "playback_test.xm";
+    std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_playback_test.xm";
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(module.data(), 1, module.size(), f);

@@ -15,6 +15,8 @@
 #include <iterator>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 #include <vector>
 
 #include "player/player.h"
@@ -33,7 +35,8 @@ std::vector<std::uint8_t> ReadFile(const std::string& path)
 // CloseWaveOut shuts it down again: each test picks its own.
 std::string UseDiskDriver(const char* name)
 {
-    std::string path = ::testing::TempDir() + name;
+    // The process id keeps test programs of several build trees apart.
+    std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
     std::remove(path.c_str());
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
