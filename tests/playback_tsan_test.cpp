@@ -68,7 +68,6 @@ TEST_F(PlaybackThreads, PauseVolumeAndOrderChangesWhileTheMixerRenders)
 {
     std::vector<std::uint8_t> module = BusyModule().Build();
     ASSERT_NE(Play(module), 0);
-    int before = WaveDouble.position.load() >> 12;
     for (int i = 0; i < 150; i++) {
         if (i % 10 == 3) PauseModule();
         if (i % 10 == 6) ResumeModule();
@@ -80,7 +79,10 @@ TEST_F(PlaybackThreads, PauseVolumeAndOrderChangesWhileTheMixerRenders)
         EXPECT_STREQ(GetModuleTitle(), "test");
         SleepMs(1);
     }
-    EXPECT_GT(static_cast<int>(WaveDouble.position.load() >> 12), before + 10) << "the mixer kept rendering";
+    // The mixer thread is still going: the device keeps finding blocks rendered.
+    static std::uint32_t until;
+    until = WaveDouble.position.load() + 10 * BlockBytes;
+    EXPECT_TRUE(WaitFor([] { return WaveDouble.position.load() >= until; })) << "the mixer stopped rendering";
     StopModule();
     EXPECT_EQ(WaveDouble.closes, 1);
 }
