@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
+#include "platform/scripted/script.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ class RoadWalk : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        ScriptUseTinySurface(true); // these tests watch the slices, not the pixels
         InitEngine();
         OpenDisplay(800, 600, "t");
     }
@@ -156,6 +158,23 @@ TEST_F(RoadWalk, FarEndSlicesTrackThePositionInTheSegment)
     EXPECT_EQ(Slice(120).walkSegment, 1);
     EXPECT_EQ(Slice(121).walkSegment, 2);
     EXPECT_EQ(FarEndCount(), 21);
+}
+
+TEST_F(RoadWalk, TheNearWalkComesBackToTheCarsSegmentFromEveryPosition)
+{
+    // The near walk rebuilds the position in the segment by float subtraction; from every
+    // starting position it must step back exactly as often as the far walk stepped forward,
+    // so the nearest slice is the car's own segment (never the one before, never index -1).
+    // Segment 0 is where the car stands before it first moves.
+    for (int pos = 0; pos < 300; ++pos) {
+        SCOPED_TRACE(testing::Message() << "position " << pos);
+        Game.segmentIndex = 0;
+        Game.segmentPos = pos;
+        Walk();
+        ASSERT_EQ(Slice(0).walkSegment, 0);
+        const int farthest = Slice(899).walkSegment + (Slice(899).farEnd ? 1 : 0);
+        ASSERT_EQ(FarEndCount(), farthest);
+    }
 }
 
 TEST_F(RoadWalk, LateralPositionRoundsToEvenPixels)
