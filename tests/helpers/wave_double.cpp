@@ -20,7 +20,6 @@ bool WriteWaveLoop(const void* ring, std::uint32_t bytes)
 {
     if (!WaveDouble.open.load() || !ring || bytes == 0) return false;
     WaveDouble.writes++;
-    WaveDouble.ring = ring;
     WaveDouble.position = 0;
     WaveDouble.looping = true;
     return true;
@@ -38,7 +37,6 @@ void ResetWaveOut()
 {
     WaveDouble.resets++;
     WaveDouble.looping = false;
-    WaveDouble.ring = nullptr;
 }
 
 void CloseWaveOut()
@@ -57,7 +55,6 @@ void ResetWaveDouble()
     WaveDouble.opens = WaveDouble.closes = WaveDouble.writes = WaveDouble.resets = 0;
     WaveDouble.watched = 0;
     WaveDouble.watchedQueries = 0;
-    WaveDouble.ring = nullptr;
 }
 
 bool MoveWavePosition(std::uint32_t bytes)

@@ -15,7 +15,6 @@ struct WaveDoubleState {
     std::atomic<int> opens{0}, closes{0}, writes{0}, resets{0};
     std::atomic<std::uint32_t> watched{0}; // MoveWavePosition counts the queries that return it
     std::atomic<int> watchedQueries{0};
-    std::atomic<const void*> ring{nullptr};
 };
 extern WaveDoubleState WaveDouble;
 
