@@ -34,6 +34,11 @@ press() {
     xdotool key --delay 100 "$1" 2>/dev/null
 }
 
+# A tap: down and up again at once, between two frames, which only the key latch sees.
+tap() {
+    xdotool key "$1" 2>/dev/null
+}
+
 expect_exit_zero() {
     local rc
     wait_exit "$GAME_PID" "${1:-20}"
@@ -67,12 +72,12 @@ import -window "$WIN" "$E2E_TMP/menu.png"
 # The menu is drawn on the clear colour (0.2, 0.1, 0.25).
 P=$(pixel "$E2E_TMP/menu.png" 700 500)
 case $P in 51,2[56],6[34]) ;; *) fail "menu background is $P, wanted the clear colour" ;; esac
-press Return
+tap Return
 sleep 1
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on Return"
 import -window "$WIN" "$E2E_TMP/race.png"
-[ "$(pixel "$E2E_TMP/race.png" 700 500)" != "$P" ] || fail "Return did not start the race"
-press Escape
+[ "$(pixel "$E2E_TMP/race.png" 700 500)" != "$P" ] || fail "a tap of Return did not start the race"
+tap Escape
 expect_exit_zero 20 "Escape in the race"
 
 # ---------------------------------------------------------------------------------------------
