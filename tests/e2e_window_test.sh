@@ -26,8 +26,14 @@ answer() {
     local box
     box=$(wait_window "$1" '[0-9]+x[0-9]+\+' 15) || fail "no box titled '$1'"
     case $(windows_titled "$1" | grep "^$box ") in *" 800x600+"*) fail "'$1' is no box" ;; esac
-    sleep 0.3
-    xdotool key --window "$box" "$2" 2>/dev/null
+    # A box still being set up drops keys: answer again until it has gone.
+    for _ in $(seq 30); do
+        sleep 0.3
+        xdotool key --window "$box" "$2" 2>/dev/null
+        sleep 0.2
+        windows_titled "$1" | grep -q "^$box " || return 0
+    done
+    fail "the box '$1' did not take $2"
 }
 
 press() {
