@@ -23,6 +23,8 @@ const char* FirstArgument();
 // ends the process with exit code 0; it is how a refused full-screen mode ends the program.
 void SetFinalCleanup(void (*cleanup)());
 [[noreturn]] void EndProgram();
+// The same with another exit code: for a program that cannot run at all (no display).
+[[noreturn]] void EndProgramWith(int code);
 
 // ---------------------------------------------------------------------------------------------
 // Message boxes (modal, no owner window)

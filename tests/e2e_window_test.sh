@@ -137,8 +137,13 @@ for display in none :97; do
     [ "$RC" != 124 ] || fail "no display ($display): the game hung"
     [ "$RC" != 0 ] || fail "no display ($display): exit code 0 as if it had run"
     [ "$RC" -lt 128 ] || fail "no display ($display): died of signal $((RC - 128))"
-    # Libraries that probe for a desktop may add lines of their own; the game says one.
-    MSG=$(grep '^frostrally:' "$E2E_TMP/err")
+    # With no desktop named at all the game says one line and nothing else speaks; with an
+    # unreachable one, libraries that probe for a desktop may add lines of their own.
+    if [ "$display" = none ]; then
+        MSG=$(cat "$E2E_TMP/err")
+    else
+        MSG=$(grep '^frostrally:' "$E2E_TMP/err")
+    fi
     [ "$(echo "$MSG" | wc -l)" = 1 ] || fail "no display ($display): wanted one line, got: $(cat "$E2E_TMP/err")"
     echo "$MSG" | grep -qi 'display' || fail "no display ($display): message '$MSG' names no display"
 done

@@ -27,10 +27,16 @@ void SetFinalCleanup(void (*cleanup)())
 
 void EndProgram()
 {
+    EndProgramWith(0);
+}
+
+void EndProgramWith(int code)
+{
     if (Program.cleanup) {
+        // Cleared first: a clean-up that ends the program itself must not run twice.
         void (*cleanup)() = Program.cleanup;
         Program.cleanup = nullptr;
         cleanup();
     }
-    std::exit(0);
+    std::exit(code);
 }

@@ -72,23 +72,30 @@ static void StartVideo()
 {
     if (Sdl.videoUp)
         return;
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool named = (x && *x) || (wayland && *wayland);
+    if (!named && !std::getenv("SDL_VIDEODRIVER")) {
+        // Said before SDL goes looking, so that its own probing adds nothing to the message.
+        std::fprintf(stderr, "frostrally: no display: neither DISPLAY nor WAYLAND_DISPLAY is "
+                             "set, and the game needs an X11 or Wayland desktop\n");
+        EndProgramWith(1);
+    }
     // Ctrl+C and kill end the game as usual instead of becoming close events it ignores.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "frostrally: cannot open a display: %s\n", SDL_GetError());
-        std::exit(1);
+        EndProgramWith(1);
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
-        const char* x = std::getenv("DISPLAY");
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if ((x && *x) || (wayland && *wayland))
+        if (named)
             std::fprintf(stderr, "frostrally: no display: cannot reach the desktop at %s%s\n",
                          x && *x ? "DISPLAY=" : "WAYLAND_DISPLAY=", x && *x ? x : wayland);
         else
             std::fprintf(stderr, "frostrally: no display: neither DISPLAY nor WAYLAND_DISPLAY "
                                  "is set, and the game needs an X11 or Wayland desktop\n");
-        std::exit(1);
+        EndProgramWith(1);
     }
     Sdl.videoUp = true;
     // The game looks at no event but the keys: keep the rest out of the queue.
