@@ -298,11 +298,24 @@ TEST_F(RoadWalk, BeyondTheTrackTheRoadHasNoWidth)
     }
 }
 
-// Counting operator new shows that a frame of road allocates nothing.
+// Counting operator new shows that a frame of road allocates nothing. The sanitizers bring
+// their own allocator, which a replaced operator new would mismatch, so they count nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef COUNT_ALLOCATIONS
+#define COUNT_ALLOCATIONS 1
+#endif
+
 int allocations = 0;
 
 } // namespace
 
+#if COUNT_ALLOCATIONS
 void* operator new(std::size_t size)
 {
     ++allocations;
@@ -312,11 +325,14 @@ void* operator new(std::size_t size)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
 TEST_F(RoadWalk, AFrameOfRoadAllocatesNothing)
 {
+    if (!COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are counted in the build without sanitizers";
     SliceObserver = nullptr;
     Track[3].trafficFlag = 1;
     Track[5].centreKind = 2;
