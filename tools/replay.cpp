@@ -242,7 +242,9 @@ int main(int argc, char** argv)
     static char* gameArgv[] = {argv[0], nullptr};
     InitPlatform(1, gameArgv); // the game sees no arguments of its own
     ScriptAnswerYes(false);
-    ScriptUseTinySurface(Replay.shots.empty());
+    // A run that wants no picture draws nothing at all: what it prints comes from the same race
+    // loop, and it runs a hundred times faster than one that feeds the GL driver.
+    ScriptSkipDrawing(Replay.shots.empty());
     ScriptSetPresentHook(TakePendingShots);
     ScriptCaptureAudio(Replay.audio);
     if (Replay.events)

@@ -44,6 +44,11 @@ WindowStyle ScriptWindowStyle();
 // size is asked for: drawing still happens, but filling pixels costs next to nothing, for runs
 // that want no picture.
 void ScriptUseTinySurface(bool tiny);
+// Without drawing (set before the display opens) no GL context is made, so every GL call of the
+// engine does nothing, as on a system where no context can be had. Even on a tiny surface the
+// driver spends about 14 ms a frame on the road's state changes (line widths); runs that only
+// want the state, the sound calls or the slices skip that.
+void ScriptSkipDrawing(bool skip);
 
 // Called by PresentFrame just before the buffers are swapped, while the finished picture is
 // still in the back buffer (nullptr: none).

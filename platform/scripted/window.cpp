@@ -26,6 +26,7 @@ static struct {
     int hiddenCursor = 0;
     WindowStyle style = WindowCaptioned;
     bool tiny = false;
+    bool noDrawing = false; // no GL context at all: every drawing call does nothing
     bool videoUp = false;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
@@ -95,6 +96,7 @@ void ScriptOfferFullscreen(bool offered) { Scripted.offerFullscreen = offered; }
 int ScriptHiddenCursorCount() { return Scripted.hiddenCursor; }
 WindowStyle ScriptWindowStyle() { return Scripted.style; }
 void ScriptUseTinySurface(bool tiny) { Scripted.tiny = tiny; }
+void ScriptSkipDrawing(bool skip) { Scripted.noDrawing = skip; }
 void ScriptSetPresentHook(void (*hook)()) { Scripted.presentHook = hook; }
 std::uint32_t ScriptPresentedFrames() { return Scripted.presented; }
 
@@ -166,7 +168,7 @@ void CloseAllWindows()
 
 void CreateGLContext(int number)
 {
-    if (number != 0 || !Scripted.window || Scripted.context)
+    if (number != 0 || !Scripted.window || Scripted.context || Scripted.noDrawing)
         return;
     Scripted.context = SDL_GL_CreateContext(Scripted.window);
     if (Scripted.context)
