@@ -340,6 +340,10 @@ TEST_F(RoadWalk, AFrameOfRoadAllocatesNothing)
     Track[4].leftSide = 2;
     Track[4].treeKind1 = 1;
     Track[4].treeOffset1 = 700;
+    // The first frame lets the GL driver build its pipelines (it allocates on its own account).
+    ClearScreen();
+    Begin2D();
+    DrawRoad();
     ClearScreen();
     Begin2D();
     const int before = allocations;
