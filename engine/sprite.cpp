@@ -140,11 +140,16 @@ void DrawPoint(int x, int y, float r, float g, float b, float a, float size) {
 }
 
 void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a, float width) {
+    // A line of odd width through whole coordinates runs along the boundary between two pixel
+    // rows, and drivers differ in which of them it lights. Half a pixel up, it lights the row
+    // above its coordinate on every driver: a road slice's 1-pixel markings then sit on the top
+    // row of its 2-pixel surface, which the next nearer slice leaves uncovered.
+    float up = std::lround(width) % 2 == 1 ? 0.5f : 0.0f;
     glLineWidth(width);
     glBegin(GL_LINES);
     glColor4f(r, g, b, a);
-    glVertex2i(x1, y1);
-    glVertex2i(x2, y2);
+    glVertex2f(static_cast<float>(x1), static_cast<float>(y1) - up);
+    glVertex2f(static_cast<float>(x2), static_cast<float>(y2) - up);
     glEnd();
     glLineWidth(Engine.defaultLineWidth);
     glColor4f(0, 0, 0, 0);
