@@ -6,36 +6,14 @@
 // and the slices must allocate nothing.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstdlib>
-#include <new>
-
+#include "bench/shared/frame_support.h"
 #include "engine/engine.h"
 #include "game/game.h"
 
 namespace {
-long allocations = 0;
 long primitives = 0;
 long sprites = 0;
 } // namespace
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// GCC flags free() on memory from operator new once both are inlined; here new is malloc.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 // The drawing operations, counted and otherwise ignored.
 void DrawSprite(TextureHandle, float x, float, float, float, int, float, float, float, float)
@@ -74,15 +52,12 @@ void BM_RoadWalk(benchmark::State& state)
     long allocs = 0;
     primitives = sprites = 0;
     for (auto _ : state) {
-        Game.segmentIndex = segment;
-        Game.segmentPos = 0;
-        segment = segment + 97 <= 4400 ? segment + 97 : segment + 97 - 4399;
-        const long before = allocations;
+        StepAlongTrack(&segment);
+        const long before = AllocationCount();
         DrawRoad();
-        allocs += allocations - before;
+        allocs += AllocationCount() - before;
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+    ReportAllocationsPerFrame(state, allocs);
     state.counters["primitives_per_frame"] =
         benchmark::Counter(double(primitives), benchmark::Counter::kAvgIterations);
     state.counters["sprites_per_frame"] =
