@@ -1,9 +1,6 @@
-// clock.cpp -- time, sleeping and thread priority for the real game
+// clock.cpp -- thread priority for the real game (time and sleeping: common/clock.cpp)
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <thread>
 
 #include "platform/platform.h"
 
@@ -15,17 +12,4 @@ void RaiseThreadPriority()
     for (int nice = -20; nice < 0; nice += 5)
         if (setpriority(PRIO_PROCESS, static_cast<id_t>(thread), nice) == 0)
             return;
-}
-
-void SleepMilliseconds(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms < 0 ? 0 : ms));
-}
-
-std::uint32_t TickCount()
-{
-    using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    return static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
