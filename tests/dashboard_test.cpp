@@ -11,69 +11,15 @@
 #include "engine/engine.h"
 #include "game/game.h"
 #include "platform/platform.h"
+#include "tests/helpers/rgb_frame.h"
 
 namespace {
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb& c)
-{
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-// An 8 x 8 picture from a colour per pixel (x, y from the top-left) as a 24-bit BMP, made into
-// a texture; black pixels are transparent.
-TextureHandle PatternTexture(const std::function<Rgb(int, int)>& colourAt)
-{
-    std::uint8_t bmp[54 + 8 * 8 * 3] = {};
-    auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bmp[at + i] = std::uint8_t(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, sizeof bmp);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 8);
-    put32(22, 8);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, 8 * 8 * 3);
-    for (int row = 0; row < 8; ++row) { // BMP rows run from the bottom up
-        for (int x = 0; x < 8; ++x) {
-            const Rgb c = colourAt(x, 7 - row);
-            std::uint8_t* p = &bmp[54 + (row * 8 + x) * 3];
-            p[0] = std::uint8_t(c.b);
-            p[1] = std::uint8_t(c.g);
-            p[2] = std::uint8_t(c.r);
-        }
-    }
-    DecodeBitmap(WorkImage, bmp, sizeof bmp);
-    return MakeTexture(0, 0, 0);
-}
 
 constexpr Rgb Black = {0, 0, 0};
 constexpr Rgb White = {255, 255, 255};
 constexpr Rgb Background = {51, 26, 64}; // the game's clear colour (0.2, 0.1, 0.25)
 constexpr Rgb NeedleTip = {0, 250, 0};
 constexpr Rgb DialColour = {200, 120, 40};
-
-std::vector<std::uint8_t> frame(800 * 600 * 4);
-
-Rgb Pixel(int x, int y)
-{
-    const std::uint8_t* p = &frame[(std::size_t(y) * 800 + std::size_t(x)) * 4];
-    return {p[0], p[1], p[2]};
-}
-
-bool Near(const Rgb& a, const Rgb& b)
-{
-    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
-}
 
 struct Area {
     int x, y, w, h;
@@ -85,7 +31,7 @@ std::vector<std::uint8_t> Cut(const Area& a)
     for (int y = a.y; y < a.y + a.h; ++y)
         for (int x = a.x; x < a.x + a.w; ++x)
             for (int i = 0; i < 3; ++i)
-                out.push_back(frame[(std::size_t(y) * 800 + std::size_t(x)) * 4 + std::size_t(i)]);
+                out.push_back(ReadBack[(std::size_t(y) * 800 + std::size_t(x)) * 4 + std::size_t(i)]);
     return out;
 }
 
@@ -126,7 +72,7 @@ protected:
         ClearScreen();
         Begin2D();
         DrawDashboard();
-        ReadFramePixels(0, 0, 800, 600, frame.data());
+        ReadWholeFrame();
     }
 
     // The pixels of `area` when only DrawText(1, text, x, y, cw, ch) is drawn.
@@ -136,7 +82,7 @@ protected:
         ClearScreen();
         Begin2D();
         DrawText(1, text, x, y, cw, ch);
-        ReadFramePixels(0, 0, 800, 600, frame.data());
+        ReadWholeFrame();
         return Cut(area);
     }
 };

@@ -11,55 +11,13 @@
 #include "engine/engine.h"
 #include "game/game.h"
 #include "platform/platform.h"
+#include "tests/helpers/rgb_frame.h"
 
 namespace {
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb& c)
-{
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-bool Near(const Rgb& a, const Rgb& b)
-{
-    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
-}
 
 Rgb Shaded(const Rgb& c, double shade)
 {
     return {int(c.r * shade + 0.5), int(c.g * shade + 0.5), int(c.b * shade + 0.5)};
-}
-
-// An 8 x 8 picture of one colour as a 24-bit BMP, made into a texture. Black gives a picture
-// that the key colour makes wholly transparent.
-TextureHandle SolidTexture(const Rgb& c)
-{
-    std::uint8_t bmp[54 + 8 * 8 * 3] = {};
-    auto put32 = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bmp[at + i] = std::uint8_t(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, sizeof bmp);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 8);
-    put32(22, 8);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    put32(34, 8 * 8 * 3);
-    for (int i = 0; i < 64; ++i) {
-        bmp[54 + 3 * i] = std::uint8_t(c.b);
-        bmp[54 + 3 * i + 1] = std::uint8_t(c.g);
-        bmp[54 + 3 * i + 2] = std::uint8_t(c.r);
-    }
-    DecodeBitmap(WorkImage, bmp, sizeof bmp);
-    return MakeTexture(0, 0, 0);
 }
 
 // Texel colours, all components even so that half shade is exact.
@@ -75,15 +33,8 @@ constexpr Rgb TreeColours[3][4] = {
     {{}, {100, 200, 0}, {0, 100, 160}, {160, 60, 100}},
 };
 
-std::vector<std::uint8_t> frame(800 * 600 * 4);
 TextureHandle transparent = 0;
 TextureHandle groundTextures[4];
-
-Rgb Pixel(int x, int y)
-{
-    const std::uint8_t* p = &frame[(std::size_t(y) * 800 + std::size_t(x)) * 4];
-    return {p[0], p[1], p[2]};
-}
 
 constexpr Rgb Black = {0, 0, 0};
 
@@ -155,7 +106,7 @@ protected:
         Begin2D();
         const float shade = float(1.0 - sliceIndex / 1100.0);
         DrawRoadsideObjects(400, halfWidth, 500, scale, sliceIndex, shade);
-        ReadFramePixels(0, 0, 800, 600, frame.data());
+        ReadWholeFrame();
     }
 };
 

@@ -8,18 +8,9 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
+#include "tests/helpers/rgb_frame.h"
 
 namespace {
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb& c)
-{
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
 
 constexpr Rgb Black = {0, 0, 0};
 
@@ -27,19 +18,6 @@ constexpr Rgb Black = {0, 0, 0};
 Rgb Stored(double r, double g, double b)
 {
     return {int(r * 255.0 + 0.5), int(g * 255.0 + 0.5), int(b * 255.0 + 0.5)};
-}
-
-bool Near(const Rgb& a, const Rgb& b)
-{
-    return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
-}
-
-std::vector<std::uint8_t> frame(800 * 600 * 4);
-
-Rgb Pixel(int x, int y)
-{
-    const std::uint8_t* p = &frame[(std::size_t(y) * 800 + std::size_t(x)) * 4];
-    return {p[0], p[1], p[2]};
 }
 
 // Horizontal lines at an integer row fall on a pixel boundary; a 1-pixel line lights one of
@@ -80,7 +58,7 @@ protected:
         ClearScreen();
         Begin2D();
         DrawRoadSlice(centreX, halfWidth, screenY, scale, stripe, marking, sliceIndex, farEnd);
-        ReadFramePixels(0, 0, 800, 600, frame.data());
+        ReadWholeFrame();
     }
 };
 
