@@ -94,13 +94,13 @@ static void ParseArguments(int argc, char** argv)
         } else if (arg == "--slices") {
             Replay.sliceFrames.push_back(static_cast<int>(ParseNumber(value(), "slice frame")));
         } else if (arg == "--shot") {
-            std::string arg = value();
-            std::size_t colon = arg.find(':');
-            if (colon == std::string::npos || colon + 1 == arg.size())
+            std::string shot = value();
+            std::size_t colon = shot.find(':');
+            if (colon == std::string::npos || colon + 1 == shot.size())
                 Usage("a shot is F:PATH.png");
             Replay.shots.push_back(
-                {static_cast<int>(ParseNumber(arg.substr(0, colon).c_str(), "shot frame")),
-                 arg.substr(colon + 1)});
+                {static_cast<int>(ParseNumber(shot.substr(0, colon).c_str(), "shot frame")),
+                 shot.substr(colon + 1)});
         } else if (arg == "--audio") {
             Replay.audio = true;
             Replay.audioPath = value();
