@@ -41,8 +41,7 @@ class Dashboard : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        InitEngine();
-        OpenDisplay(800, 600, "t");
+        OpenReadBackDisplay();
         SetClearColor(0.2f, 0.1f, 0.25f, 1.0f);
         InitFontTable();
         const std::uint8_t* font = nullptr;

@@ -66,8 +66,7 @@ class Roadside : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        InitEngine();
-        OpenDisplay(800, 600, "t");
+        OpenReadBackDisplay();
         SetClearColor(0, 0, 0, 1);
         transparent = SolidTexture(Black);
         groundTextures[1] = SolidTexture(GrassColour);

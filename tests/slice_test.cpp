@@ -38,8 +38,7 @@ class RoadSlice : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        InitEngine();
-        OpenDisplay(800, 600, "t");
+        OpenReadBackDisplay();
         SetClearColor(0, 0, 0, 1);
     }
 

@@ -17,6 +17,12 @@ bool Near(const Rgb& a, const Rgb& b)
     return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
 }
 
+void OpenReadBackDisplay()
+{
+    InitEngine();
+    OpenDisplay(800, 600, "t");
+}
+
 void ReadWholeFrame()
 {
     ReadFramePixels(0, 0, 800, 600, ReadBack.data());

@@ -19,6 +19,8 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c);
 // Each component within 1 of the other's: what blending and shading may round away.
 bool Near(const Rgb& a, const Rgb& b);
 
+// Starts the engine and opens the 800 x 600 display that ReadBack is sized for.
+void OpenReadBackDisplay();
 // The frame as ReadWholeFrame last read it: 800 x 600 RGBA bytes, top row first.
 extern std::vector<std::uint8_t> ReadBack;
 void ReadWholeFrame();
