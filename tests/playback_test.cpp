@@ -11,6 +11,7 @@
 
 #include "player/player.h"
 #include "player/song.h"
+#include "tests/helpers/playback_fixture.h"
 #include "tests/helpers/playback_module.h"
 #include "tests/helpers/wave_double.h"
 
@@ -65,11 +66,6 @@ std::uint32_t RowAtEndOfBlock(int k)
     return static_cast<std::uint32_t>((BlockFrames * (k + 1) - 1) / RowFrames);
 }
 
-int Play(const std::vector<std::uint8_t>& module, std::uint32_t flags = 0)
-{
-    return PlayModule(module.data(), static_cast<std::uint32_t>(module.size()), ModuleInMemory | flags);
-}
-
 // A square wave whose loudness changes every row (volume column), so that blocks differ.
 TestModule SteppedModule()
 {
@@ -88,23 +84,19 @@ TestModule TwoOrderModule()
     return m;
 }
 
-class Playback : public ::testing::Test {
+class Playback : public PlaybackFixture {
 protected:
     void SetUp() override
     {
-        StopModule();
-        ResetWaveDouble();
-        ResumeModule();
-        SetModuleVolume(25);
+        PlaybackFixture::SetUp();
         Shared.playOnce = 0;
     }
-    void TearDown() override { StopModule(); }
 };
 
 TEST_F(Playback, NullSourceStopsTheMusicAndASecondStopChangesNothing)
 {
     std::vector<std::uint8_t> module = SquareModule().Build();
-    ASSERT_NE(Play(module), 0);
+    ASSERT_NE(PlayFromMemory(module), 0);
     EXPECT_TRUE(WaveDouble.looping);
     EXPECT_STREQ(GetModuleTitle(), "test");
 
@@ -125,7 +117,7 @@ TEST_F(Playback, TheThreadRendersTheSongInOrderAndTheStatusFollowsTheHeardBlock)
 {
     std::vector<std::uint8_t> module = SteppedModule().Build();
     std::vector<Block> song = Reference(module, 64);
-    ASSERT_NE(Play(module), 0);
+    ASSERT_NE(PlayFromMemory(module), 0);
     for (int b = 0; b < RingBlocks; b++) EXPECT_EQ(RingBlock(b), song[static_cast<std::size_t>(b)]) << "primed block " << b;
 
     // Device positions in blocks, never more than a ring ahead of the last one.
@@ -146,12 +138,12 @@ TEST_F(Playback, ASecondPlayStartsTheNewSongFromItsBeginning)
 {
     std::vector<std::uint8_t> module = SteppedModule().Build();
     std::vector<Block> song = Reference(module, 1);
-    ASSERT_NE(Play(module), 0);
+    ASSERT_NE(PlayFromMemory(module), 0);
     ASSERT_TRUE(MoveWavePosition(10 * BlockBytes));
     ASSERT_TRUE(MoveWavePosition(25 * BlockBytes));
     EXPECT_EQ(GetModulePosition(), RowAtEndOfBlock(25));
 
-    ASSERT_NE(Play(module), 0);
+    ASSERT_NE(PlayFromMemory(module), 0);
     EXPECT_EQ(WaveDouble.writes, 2);
     EXPECT_EQ(WaveDouble.closes, 1);
     EXPECT_EQ(WaveDouble.position, 0u);
@@ -165,7 +157,7 @@ TEST_F(Playback, PausedBlocksAreSilenceAndTheSongGoesOnWhereItStopped)
     std::vector<Block> song = Reference(module, 8);
     const Block silence(BlockFrames * 2, 0);
 
-    ASSERT_NE(Play(module, ModulePaused), 0);
+    ASSERT_NE(PlayFromMemory(module, ModulePaused), 0);
     EXPECT_EQ(WholeRing(), std::vector<std::int16_t>(RingBytes / 2, 0));
     EXPECT_EQ(GetModuleLevels(), 0u);
 
@@ -191,12 +183,12 @@ TEST_F(Playback, APlayOnceSongThatEndsWhilePrimingDoesNotStart)
     m.speed = 1;
     std::vector<std::uint8_t> module = m.Build();
 
-    EXPECT_EQ(Play(module, ModulePlayOnce), 0);
+    EXPECT_EQ(PlayFromMemory(module, ModulePlayOnce), 0);
     EXPECT_FALSE(WaveDouble.looping);
     EXPECT_EQ(WaveDouble.opens, WaveDouble.closes);
     EXPECT_STREQ(GetModuleTitle(), "");
 
-    EXPECT_NE(Play(module), 0) << "the same song repeating plays";
+    EXPECT_NE(PlayFromMemory(module), 0) << "the same song repeating plays";
 }
 
 TEST_F(Playback, APlayOnceSongEndingInTheThreadReleasesEverythingOnce)
@@ -204,7 +196,7 @@ TEST_F(Playback, APlayOnceSongEndingInTheThreadReleasesEverythingOnce)
     TestModule m = SquareModule();
     m.patterns[0].rows = 8; // 45 blocks: ends well after the ring is primed
     std::vector<std::uint8_t> module = m.Build();
-    ASSERT_NE(Play(module, ModulePlayOnce), 0);
+    ASSERT_NE(PlayFromMemory(module, ModulePlayOnce), 0);
     ASSERT_TRUE(MoveWavePosition(15 * BlockBytes));
     EXPECT_TRUE(WaveDouble.looping);
 
@@ -218,13 +210,13 @@ TEST_F(Playback, APlayOnceSongEndingInTheThreadReleasesEverythingOnce)
     StopModule();
     EXPECT_EQ(WaveDouble.resets, 1);
     EXPECT_EQ(WaveDouble.closes, 1);
-    EXPECT_NE(Play(module), 0) << "playback starts again after a song ended on its own";
+    EXPECT_NE(PlayFromMemory(module), 0) << "playback starts again after a song ended on its own";
 }
 
 TEST_F(Playback, MasterVolumeScalesEveryOutputValueAndOutlivesStops)
 {
     std::vector<std::uint8_t> module = SteppedModule().Build();
-    ASSERT_NE(Play(module), 0);
+    ASSERT_NE(PlayFromMemory(module), 0);
     std::vector<std::int16_t> full = WholeRing();
     StopModule();
 
@@ -237,7 +229,7 @@ TEST_F(Playback, MasterVolumeScalesEveryOutputValueAndOutlivesStops)
     for (Case c : {Case{30, 32768}, Case{-1, 32768}, Case{24, 26029}, Case{13, 2068},
                    Case{1, 130}, Case{0, 1}}) {
         SetModuleVolume(c.level);
-        ASSERT_NE(Play(module), 0);
+        ASSERT_NE(PlayFromMemory(module), 0);
         std::vector<std::int16_t> ring = WholeRing();
         int wrong = 0;
         for (std::size_t i = 0; i < ring.size(); i++) {
@@ -252,7 +244,7 @@ TEST_F(Playback, MasterVolumeScalesEveryOutputValueAndOutlivesStops)
 TEST_F(Playback, AfterStopTheTitleIsEmptyAndTheStatusReadsZero)
 {
     std::vector<std::uint8_t> module = SteppedModule().Build();
-    ASSERT_NE(Play(module), 0);
+    ASSERT_NE(PlayFromMemory(module), 0);
     ASSERT_TRUE(MoveWavePosition(14 * BlockBytes));
     ASSERT_TRUE(MoveWavePosition(26 * BlockBytes));
     EXPECT_STREQ(GetModuleTitle(), "test");
@@ -278,7 +270,7 @@ TEST_F(Playback, SetModuleOrderJumpsAtTheNextRow)
         std::uint32_t position;
     };
     for (Case c : {Case{1, 1u << 16}, Case{2, 0u}, Case{0xFFFF, 0u}}) {
-        ASSERT_NE(Play(module), 0);
+        ASSERT_NE(PlayFromMemory(module), 0);
         SetModuleOrder(c.order);
         ASSERT_TRUE(MoveWavePosition(10 * BlockBytes));
         ASSERT_TRUE(MoveWavePosition(20 * BlockBytes));
@@ -326,7 +318,7 @@ TEST_F(Playback, AFailedStartLeavesNothingOpen)
     for (Case c : {Case{"no device", &good, true}, Case{"malformed module", &bad, false}}) {
         ResetWaveDouble();
         WaveDouble.failOpen = c.deviceFails;
-        EXPECT_EQ(Play(*c.module), 0) << c.what;
+        EXPECT_EQ(PlayFromMemory(*c.module), 0) << c.what;
         EXPECT_FALSE(WaveDouble.looping) << c.what;
         EXPECT_FALSE(WaveDouble.open) << c.what;
         EXPECT_EQ(WaveDouble.opens, WaveDouble.closes) << c.what;

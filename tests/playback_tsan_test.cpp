@@ -9,6 +9,7 @@
 
 #include "player/player.h"
 #include "player/song.h"
+#include "tests/helpers/playback_fixture.h"
 #include "tests/helpers/playback_module.h"
 #include "tests/helpers/wave_double.h"
 
@@ -17,11 +18,6 @@ namespace {
 void SleepMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-int Play(const std::vector<std::uint8_t>& module, std::uint32_t flags = 0)
-{
-    return PlayModule(module.data(), static_cast<std::uint32_t>(module.size()), ModuleInMemory | flags);
 }
 
 TestModule BusyModule()
@@ -36,25 +32,21 @@ TestModule BusyModule()
     return m;
 }
 
-class PlaybackThreads : public ::testing::Test {
+class PlaybackThreads : public PlaybackFixture {
 protected:
     void SetUp() override
     {
-        StopModule();
-        ResetWaveDouble();
-        ResumeModule();
-        SetModuleVolume(25);
+        PlaybackFixture::SetUp();
         // The device runs by itself: every position query finds one more block played.
         WaveDouble.advancePerQuery = BlockBytes;
     }
-    void TearDown() override { StopModule(); }
 };
 
 TEST_F(PlaybackThreads, StartsAndStopsWhileTheMixerRenders)
 {
     std::vector<std::uint8_t> module = BusyModule().Build();
     for (int i = 0; i < 24; i++) {
-        ASSERT_NE(Play(module), 0) << i;
+        ASSERT_NE(PlayFromMemory(module), 0) << i;
         SleepMs(i % 6 * 4);
         if (i % 2) StopModule(); // else the next PlayModule stops it
     }
@@ -67,7 +59,7 @@ TEST_F(PlaybackThreads, StartsAndStopsWhileTheMixerRenders)
 TEST_F(PlaybackThreads, PauseVolumeAndOrderChangesWhileTheMixerRenders)
 {
     std::vector<std::uint8_t> module = BusyModule().Build();
-    ASSERT_NE(Play(module), 0);
+    ASSERT_NE(PlayFromMemory(module), 0);
     for (int i = 0; i < 150; i++) {
         if (i % 10 == 3) PauseModule();
         if (i % 10 == 6) ResumeModule();
@@ -94,7 +86,7 @@ TEST_F(PlaybackThreads, APlayOnceEndAndStopModuleAtTheSameMomentReleaseOnce)
     std::vector<std::uint8_t> module = m.Build();
     constexpr int rounds = 40;
     for (int i = 0; i < rounds; i++) {
-        ASSERT_NE(Play(module, ModulePlayOnce), 0) << i;
+        ASSERT_NE(PlayFromMemory(module, ModulePlayOnce), 0) << i;
         // Around the moment the song ends on the mixer's side: before, during and after.
         SleepMs(i * 2);
         StopModule();
@@ -103,7 +95,7 @@ TEST_F(PlaybackThreads, APlayOnceEndAndStopModuleAtTheSameMomentReleaseOnce)
         EXPECT_STREQ(GetModuleTitle(), "");
     }
     // And once more, letting the song end on the mixer's side before StopModule comes.
-    ASSERT_NE(Play(module, ModulePlayOnce), 0);
+    ASSERT_NE(PlayFromMemory(module, ModulePlayOnce), 0);
     EXPECT_TRUE(WaitFor([] { return WaveDouble.closes.load() == rounds + 1; }));
     StopModule();
     EXPECT_EQ(WaveDouble.closes, rounds + 1);
