@@ -10,23 +10,12 @@
 
 #include "platform/platform.h"
 #include "player/song.h"
+#include "tests/helpers/builtin_music.h"
 
 namespace {
 
 std::uint32_t U16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); }
 std::uint32_t U32(const std::uint8_t* p) { return U16(p) | U16(p + 2) << 16; }
-
-struct Music {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-};
-
-Music BuiltInMusic()
-{
-    Music m;
-    EXPECT_TRUE(FindResource("music.xm", &m.data, &m.size));
-    return m;
-}
 
 TEST(Music, TheHeaderHasTheGamesShape)
 {

@@ -12,20 +12,9 @@
 #include "platform/scripted/script.h"
 #include "player/player.h"
 #include "player/song.h"
+#include "tests/helpers/builtin_music.h"
 
 namespace {
-
-struct Music {
-    const std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-};
-
-Music BuiltInMusic()
-{
-    Music m;
-    EXPECT_TRUE(FindResource("music.xm", &m.data, &m.size));
-    return m;
-}
 
 // The first `blocks` blocks of the song, rendered on this thread with no device at all.
 std::vector<std::int16_t> RenderOffline(const Music& m, int blocks)
