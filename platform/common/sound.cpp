@@ -127,6 +127,13 @@ SoundSlot* SlotOf(int number)
     return &Sound.slots[number];
 }
 
+// The slot of `number` when it holds a sound; null for an empty slot or a number out of range.
+SoundSlot* LoadedSlotOf(int number)
+{
+    SoundSlot* slot = SlotOf(number);
+    return slot && slot->loaded ? slot : nullptr;
+}
+
 void FreeSlot(SoundSlot* slot)
 {
     if (slot->loaded) {
@@ -244,8 +251,8 @@ void StartSound(int number, bool looping)
 {
     if (Sound.observer)
         Sound.observer("start", number, looping ? 1 : 0);
-    SoundSlot* slot = SlotOf(number);
-    if (!slot || !slot->loaded)
+    SoundSlot* slot = LoadedSlotOf(number);
+    if (!slot)
         return;
     alSourceStop(slot->source);
     alSourceRewind(slot->source);
@@ -257,8 +264,8 @@ void SetSoundFrequency(int number, int hz)
 {
     if (Sound.observer)
         Sound.observer("frequency", number, hz);
-    SoundSlot* slot = SlotOf(number);
-    if (!slot || !slot->loaded || slot->recordedRate <= 0)
+    SoundSlot* slot = LoadedSlotOf(number);
+    if (!slot || slot->recordedRate <= 0)
         return;
     // A rate of zero or less has no meaning; the sound keeps the pitch it has.
     if (hz <= 0)
@@ -290,8 +297,8 @@ void SetSoundObserver(SoundObserver observer)
 
 bool QuerySoundState(int number, float* gain, float* pitch, bool* playing, bool* looping)
 {
-    SoundSlot* slot = SlotOf(number);
-    if (!slot || !slot->loaded)
+    SoundSlot* slot = LoadedSlotOf(number);
+    if (!slot)
         return false;
     ALfloat g = 0.0f;
     ALfloat p = 0.0f;
@@ -314,8 +321,8 @@ bool QuerySoundState(int number, float* gain, float* pitch, bool* playing, bool*
 
 bool QuerySoundFormat(int number, int* rate, int* channels, int* bits, int* frames)
 {
-    SoundSlot* slot = SlotOf(number);
-    if (!slot || !slot->loaded)
+    SoundSlot* slot = LoadedSlotOf(number);
+    if (!slot)
         return false;
     ALint r = 0;
     ALint c = 0;
@@ -338,8 +345,8 @@ bool QuerySoundFormat(int number, int* rate, int* channels, int* bits, int* fram
 
 bool QuerySoundPosition(int number, float* seconds)
 {
-    SoundSlot* slot = SlotOf(number);
-    if (!slot || !slot->loaded)
+    SoundSlot* slot = LoadedSlotOf(number);
+    if (!slot)
         return false;
     ALfloat s = 0.0f;
     alGetSourcef(slot->source, AL_SEC_OFFSET, &s);
