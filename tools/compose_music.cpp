@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -214,62 +215,59 @@ std::array<Pattern, PatternCount> ComposePatterns()
         "C . h . h . h . S . h . h . h . | K . h . h . h . S . h . h . h . | "
         "K . h . h . h . S . h . h . h . | K . h . h . h . S . . . . . . .";
 
+    // One chord a bar under both the bass and the stabs; drive: the galloping bass.
+    struct Section {
+        const std::string& drums;
+        int fillFrom; // the snare fill from this row on; 0: none
+        std::array<Chord, 4> chords;
+        bool drive;
+        std::uint8_t leadInstrument;
+        const char* lead;
+        std::uint8_t vibrato;
+    };
+    const Section sections[PatternCount] = {
+        // 0: intro. The full groove under a pad, so the loop back to the top keeps its drive.
+        {groove1, 0, {Am, F, C, G}, false, InPad,
+         "E5 - - - - - - - - - - - - - - - | F5 - - - - - - - - - - - - - - - | "
+         "E5 - - - - - - - - - - - - - - - | D5 - - - - - - - - - - - ^ . . .",
+         0x43},
+        // 1: verse.
+        {groove1, 0, {Am, F, C, G}, false, InLead,
+         "A4 - C5 - E5 - - - D5 - C5 - D5 - E5 - | F5 - - - E5 - C5 - A4 - - - - - ^ . | "
+         "G4 - C5 - E5 - - - G5 - E5 - C5 - D5 - | D5 - - - - - B4 - G4 - - - B4 - D5 -",
+         0x54},
+        // 2: second verse, climbing, turning on E to set up the chorus.
+        {groove, 0, {Am, F, C, E}, false, InLead,
+         "A4 - C5 - E5 - - - D5 - C5 - D5 - E5 - | F5 - - - A5 - G5 - F5 - E5 - C5 - - - | "
+         "E5 - G5 - C6 - - - B5 - G5 - E5 - G5 - | G#5 - - - - - - - B5 - G#5 - E5 - D5 -",
+         0x54},
+        // 3: chorus.
+        {groove1, 0, {F, G, Em, Am}, true, InLead,
+         "C6 - - - A5 - C6 - - - D6 - C6 - A5 - | B5 - - - G5 - B5 - - - D6 - B5 - G5 - | "
+         "E6 - - - D6 - B5 - G5 - - - E5 - G5 - | A5 - - - - - - - - - - - ^ . E5 G5",
+         0x54},
+        // 4: second chorus, reaching up to F6 and coming home on A.
+        {groove, 0, {F, G, Am, Am}, true, InLead,
+         "A5 - - - C6 - A5 - F5 - A5 - C6 - F6 - | E6 - - - D6 - B5 - G5 - B5 - D6 - - - | "
+         "C6 - - - B5 - A5 - G5 - A5 - B5 - C6 - | A5 - - - - - - - - - - - - - ^ .",
+         0x54},
+        // 5: bridge. Half-time drums under a rising pad, then a snare fill into the top.
+        {halftime, 56, {Dm, F, G, E}, false, InPad,
+         "F5 - - - - - - - - - - - - - - - | A5 - - - - - - - - - - - - - - - | "
+         "B5 - - - - - - - - - - - - - - - | G#5 - - - - - - - - - - - - - - -",
+         0x43},
+    };
+
     std::array<Pattern, PatternCount> pat{};
-
-    // 0: intro. The full groove under a pad, so the loop back to the top keeps its drive.
-    WriteDrums(pat[0], groove1);
-    WriteBass(pat[0], {Am, F, C, G}, false);
-    WriteStabs(pat[0], {Am, F, C, G});
-    WriteLine(pat[0], ChLead, InPad,
-              "E5 - - - - - - - - - - - - - - - | F5 - - - - - - - - - - - - - - - | "
-              "E5 - - - - - - - - - - - - - - - | D5 - - - - - - - - - - - ^ . . .",
-              0x43);
-
-    // 1: verse.
-    WriteDrums(pat[1], groove1);
-    WriteBass(pat[1], {Am, F, C, G}, false);
-    WriteStabs(pat[1], {Am, F, C, G});
-    WriteLine(pat[1], ChLead, InLead,
-              "A4 - C5 - E5 - - - D5 - C5 - D5 - E5 - | F5 - - - E5 - C5 - A4 - - - - - ^ . | "
-              "G4 - C5 - E5 - - - G5 - E5 - C5 - D5 - | D5 - - - - - B4 - G4 - - - B4 - D5 -",
-              0x54);
-
-    // 2: second verse, climbing, turning on E to set up the chorus.
-    WriteDrums(pat[2], groove);
-    WriteBass(pat[2], {Am, F, C, E}, false);
-    WriteStabs(pat[2], {Am, F, C, E});
-    WriteLine(pat[2], ChLead, InLead,
-              "A4 - C5 - E5 - - - D5 - C5 - D5 - E5 - | F5 - - - A5 - G5 - F5 - E5 - C5 - - - | "
-              "E5 - G5 - C6 - - - B5 - G5 - E5 - G5 - | G#5 - - - - - - - B5 - G#5 - E5 - D5 -",
-              0x54);
-
-    // 3: chorus.
-    WriteDrums(pat[3], groove1);
-    WriteBass(pat[3], {F, G, Em, Am}, true);
-    WriteStabs(pat[3], {F, G, Em, Am});
-    WriteLine(pat[3], ChLead, InLead,
-              "C6 - - - A5 - C6 - - - D6 - C6 - A5 - | B5 - - - G5 - B5 - - - D6 - B5 - G5 - | "
-              "E6 - - - D6 - B5 - G5 - - - E5 - G5 - | A5 - - - - - - - - - - - ^ . E5 G5",
-              0x54);
-
-    // 4: second chorus, reaching up to F6 and coming home on A.
-    WriteDrums(pat[4], groove);
-    WriteBass(pat[4], {F, G, Am, Am}, true);
-    WriteStabs(pat[4], {F, G, Am, Am});
-    WriteLine(pat[4], ChLead, InLead,
-              "A5 - - - C6 - A5 - F5 - A5 - C6 - F6 - | E6 - - - D6 - B5 - G5 - B5 - D6 - - - | "
-              "C6 - - - B5 - A5 - G5 - A5 - B5 - C6 - | A5 - - - - - - - - - - - - - ^ .",
-              0x54);
-
-    // 5: bridge. Half-time drums under a rising pad, then a snare fill into the top.
-    WriteDrums(pat[5], halftime);
-    WriteFill(pat[5], 56);
-    WriteBass(pat[5], {Dm, F, G, E}, false);
-    WriteStabs(pat[5], {Dm, F, G, E});
-    WriteLine(pat[5], ChLead, InPad,
-              "F5 - - - - - - - - - - - - - - - | A5 - - - - - - - - - - - - - - - | "
-              "B5 - - - - - - - - - - - - - - - | G#5 - - - - - - - - - - - - - - -",
-              0x43);
+    for (int n = 0; n < PatternCount; n++) {
+        const Section& section = sections[n];
+        WriteDrums(pat[n], section.drums);
+        if (section.fillFrom)
+            WriteFill(pat[n], section.fillFrom);
+        WriteBass(pat[n], section.chords, section.drive);
+        WriteStabs(pat[n], section.chords);
+        WriteLine(pat[n], ChLead, section.leadInstrument, section.lead, section.vibrato);
+    }
     return pat;
 }
 
@@ -362,6 +360,21 @@ constexpr int CycleLen = 64;
 constexpr std::int8_t CycleRelNote = 12;
 constexpr std::int8_t CycleFinetune = 2;
 
+// A tonal sample: 64-sample cycles, looped from loopStart over one cycle to the end, tuned so
+// that note names sound at their true pitch.
+Sample TonalSample(const char* name, std::vector<std::int8_t> data, std::uint32_t loopStart,
+                   std::uint8_t volume, std::uint8_t panning)
+{
+    Sample s{name, std::move(data)};
+    s.loopStart = loopStart;
+    s.loopLength = CycleLen;
+    s.volume = volume;
+    s.finetune = CycleFinetune;
+    s.panning = panning;
+    s.relativeNote = CycleRelNote;
+    return s;
+}
+
 // Bass: a saw whose upper harmonics close down over its first twelve cycles, a pluck without
 // an envelope, then its darker last cycle loops.
 Sample MakeBass()
@@ -380,13 +393,7 @@ Sample MakeBass()
         double amp = 0.75 + 0.25 * bright;
         for (double x : cyc) v.push_back(x * amp);
     }
-    Sample s{"bass", Quantise(v, 110)};
-    s.loopStart = (cycles - 1) * CycleLen;
-    s.loopLength = CycleLen;
-    s.volume = 58;
-    s.finetune = CycleFinetune;
-    s.relativeNote = CycleRelNote;
-    return s;
+    return TonalSample("bass", Quantise(v, 110), (cycles - 1) * CycleLen, 58, 128);
 }
 
 // Lead: a 30 % pulse, a little brighter on its first cycles.
@@ -406,14 +413,7 @@ Sample MakeLead()
         std::vector<double> cyc = Cycle(CycleLen, h, Pi / 2);
         for (double x : cyc) v.push_back(x * (0.85 + 0.15 * bright));
     }
-    Sample s{"lead", Quantise(v, 112)};
-    s.loopStart = (cycles - 1) * CycleLen;
-    s.loopLength = CycleLen;
-    s.volume = 46;
-    s.finetune = CycleFinetune;
-    s.panning = 150;
-    s.relativeNote = CycleRelNote;
-    return s;
+    return TonalSample("lead", Quantise(v, 112), (cycles - 1) * CycleLen, 46, 150);
 }
 
 // Stabs: a hollow square (odd harmonics), chip-like, which suits the arpeggio.
@@ -421,14 +421,7 @@ Sample MakeArp()
 {
     std::vector<double> h(14, 0.0);
     for (int k = 1; k < 14; k += 2) h[k] = 1.0 / k * std::exp(-static_cast<double>(k) / 9.0);
-    Sample s{"stab", Quantise(Cycle(CycleLen, h), 100)};
-    s.loopStart = 0;
-    s.loopLength = CycleLen;
-    s.volume = 42;
-    s.finetune = CycleFinetune;
-    s.panning = 100;
-    s.relativeNote = CycleRelNote;
-    return s;
+    return TonalSample("stab", Quantise(Cycle(CycleLen, h), 100), 0, 42, 100);
 }
 
 // Pad: a soft, dark saw for the held notes of the intro and the bridge.
@@ -436,19 +429,23 @@ Sample MakePad()
 {
     std::vector<double> h(8, 0.0);
     for (int k = 1; k < 8; k++) h[k] = 1.0 / std::pow(k, 1.6);
-    Sample s{"pad", Quantise(Cycle(CycleLen, h), 105)};
-    s.loopStart = 0;
-    s.loopLength = CycleLen;
-    s.volume = 40;
-    s.finetune = CycleFinetune;
-    s.panning = 156;
-    s.relativeNote = CycleRelNote;
-    return s;
+    return TonalSample("pad", Quantise(Cycle(CycleLen, h), 105), 0, 40, 156);
 }
 
 // Drums are recorded at 16726 Hz (hat 33452 Hz) and played on C-4: relative notes +12 and
 // +24 bring them back to their own rate.
 constexpr double DrumRate = 16726.0;
+
+// A drum sample, not looped, scaled so that its loudest point reaches `peak`.
+Sample DrumSample(const char* name, const std::vector<double>& v, double peak, std::uint8_t volume,
+                  std::int8_t relativeNote, std::uint8_t panning = 128)
+{
+    Sample s{name, Quantise(v, peak / PeakOf(v))};
+    s.volume = volume;
+    s.panning = panning;
+    s.relativeNote = relativeNote;
+    return s;
+}
 
 std::vector<double> KickWave(int n)
 {
@@ -468,10 +465,7 @@ std::vector<double> KickWave(int n)
 Sample MakeKick()
 {
     std::vector<double> v = KickWave(2300);
-    Sample s{"kick", Quantise(v, 124 / PeakOf(v))};
-    s.volume = 64;
-    s.relativeNote = 12;
-    return s;
+    return DrumSample("kick", v, 124, 64, 12);
 }
 
 // Snare: two drum-head tones under high-passed noise.
@@ -491,10 +485,7 @@ Sample MakeSnare()
         double hiss = (0.55 * lowpass + 1.2 * hp) * std::exp(-t / 0.055);
         v[static_cast<std::size_t>(i)] = 0.7 * tone + hiss;
     }
-    Sample s{"snare", Quantise(v, 122 / PeakOf(v))};
-    s.volume = 56;
-    s.relativeNote = 12;
-    return s;
+    return DrumSample("snare", v, 122, 56, 12);
 }
 
 // Hat: bright noise, short.
@@ -513,11 +504,7 @@ Sample MakeHat()
         prev = raw;
         v[static_cast<std::size_t>(i)] = hp * std::exp(-t / 0.012);
     }
-    Sample s{"hat", Quantise(v, 110 / PeakOf(v))};
-    s.volume = 32;
-    s.panning = 150;
-    s.relativeNote = 24;
-    return s;
+    return DrumSample("hat", v, 110, 32, 24, 150);
 }
 
 // Kick with a cymbal wash over it, for the first beat of a section. Its length is whatever the
@@ -537,10 +524,7 @@ Sample MakeCrashKick(int n)
         double fadeOut = std::min(1.0, static_cast<double>(n - i) / 400.0); // ends on silence
         v[static_cast<std::size_t>(i)] += 0.9 * ring * std::exp(-t / 0.28) * fadeOut;
     }
-    Sample s{"kick+cymbal", Quantise(v, 124 / PeakOf(v))};
-    s.volume = 64;
-    s.relativeNote = 12;
-    return s;
+    return DrumSample("kick+cymbal", v, 124, 64, 12);
 }
 
 // ---------------------------------------------------------------------------------------------
