@@ -53,6 +53,18 @@ expect_exit_zero() {
     [ "$rc" = 0 ] || { cat "$E2E_TMP/err" >&2; fail "$2: exit code $rc, wanted 0"; }
 }
 
+# race_and_quit GEOMETRY WHAT: waits for the game window at GEOMETRY (a pattern of
+# windows_titled), starts a race with Return, leaves it with Escape and expects exit code 0.
+race_and_quit() {
+    local win
+    win=$(wait_window "$TITLE" "$1" 15) || fail "no window: $2"
+    xdotool windowfocus --sync "$win" 2>/dev/null
+    press Return
+    sleep 0.5
+    press Escape
+    expect_exit_zero 20 "$2"
+}
+
 # ---------------------------------------------------------------------------------------------
 echo "windowed: answer No, menu, Return, Escape"
 start_xvfb 1024x768x24
@@ -91,12 +103,7 @@ echo "info: the info box comes first"
 start_game info
 answer QRNrequest Return
 answer "$TITLE" Escape
-WIN=$(wait_window "$TITLE" '800x600\+' 15) || fail "no window after the info box"
-xdotool windowfocus --sync "$WIN" 2>/dev/null
-press Return
-sleep 0.5
-press Escape
-expect_exit_zero 20 "after the info box"
+race_and_quit '800x600\+' "after the info box"
 
 # ---------------------------------------------------------------------------------------------
 echo "full screen refused: a 1024 x 768 screen offers no 800 x 600 mode"
@@ -114,12 +121,7 @@ echo "full screen: an 800 x 600 screen"
 start_xvfb 800x600x24
 start_game
 answer "$TITLE" Return
-WIN=$(wait_window "$TITLE" '800x600\+0\+0' 15) || fail "no full-screen window"
-xdotool windowfocus --sync "$WIN" 2>/dev/null
-press Return
-sleep 0.5
-press Escape
-expect_exit_zero 20 "full screen"
+race_and_quit '800x600\+0\+0' "full screen"
 stop_xvfb
 
 # ---------------------------------------------------------------------------------------------
