@@ -38,6 +38,16 @@ inline std::int64_t Scale(std::int64_t s, std::int32_t c)
     return t >> 1;
 }
 
+// The sample at 32.32 position pos, linearly interpolated, with 5 fraction bits. The guard
+// value after the loop end makes data[index + 1] safe at the boundary.
+inline std::int64_t Interpolated(const std::int16_t* data, Fixed32_32 pos)
+{
+    std::int64_t a = data[pos >> Fixed32_32FracBits];
+    std::int64_t b = data[(pos >> Fixed32_32FracBits) + 1];
+    std::uint32_t frac = static_cast<std::uint32_t>(pos);
+    return 32 * a + (((b - a) * std::int64_t(frac >> 1)) >> 26);
+}
+
 void MixFrames(Voice& v, std::int64_t* out, std::uint64_t frames)
 {
     const std::int16_t* data = v.sample->data;
@@ -52,11 +62,7 @@ void MixFrames(Voice& v, std::int64_t* out, std::uint64_t frames)
     }
     if (dl == 0 && dr == 0) {
         for (std::uint64_t i = 0; i < frames; ++i) {
-            std::int64_t idx = pos >> Fixed32_32FracBits;
-            std::uint32_t frac = static_cast<std::uint32_t>(pos);
-            std::int64_t a = data[idx];
-            std::int64_t b = data[idx + 1];
-            std::int64_t s = 32 * a + (((b - a) * std::int64_t(frac >> 1)) >> 26);
+            std::int64_t s = Interpolated(data, pos);
             out[2 * i] += Scale(s, left);
             out[2 * i + 1] += Scale(s, right);
             pos += step;
@@ -65,11 +71,7 @@ void MixFrames(Voice& v, std::int64_t* out, std::uint64_t frames)
         return;
     }
     for (std::uint64_t i = 0; i < frames; ++i) {
-        std::int64_t idx = pos >> Fixed32_32FracBits;
-        std::uint32_t frac = static_cast<std::uint32_t>(pos);
-        std::int64_t a = data[idx];
-        std::int64_t b = data[idx + 1];
-        std::int64_t s = 32 * a + (((b - a) * std::int64_t(frac >> 1)) >> 26);
+        std::int64_t s = Interpolated(data, pos);
         out[2 * i] += Scale(s, left);
         out[2 * i + 1] += Scale(s, right);
         left += dl;
