@@ -201,7 +201,11 @@ TEST_F(Playback, APlayOnceSongEndingInTheThreadReleasesEverythingOnce)
     EXPECT_TRUE(WaveDouble.looping);
 
     WaveDouble.position = 30 * BlockBytes;
-    EXPECT_TRUE(WaitFor([] { return WaveDouble.closes.load() == 1; }));
+    // The mixer closes the device first and releases the song (clearing the status) after it:
+    // wait for the whole teardown, not just its first step.
+    EXPECT_TRUE(WaitFor([] {
+        return WaveDouble.closes.load() == 1 && GetModuleLevels() == 0 && GetModulePosition() == 0;
+    }));
     EXPECT_FALSE(WaveDouble.looping);
     EXPECT_STREQ(GetModuleTitle(), "");
     EXPECT_EQ(GetModuleLevels(), 0u);
