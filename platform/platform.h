@@ -147,6 +147,10 @@ std::uint32_t WaveOutPosition();
 // Stops playing; the ring is no longer read.
 void ResetWaveOut();
 void CloseWaveOut();
+// The 44-byte header of a PCM WAV file in the wave output's format (48000 Hz, 16-bit, stereo)
+// holding `frames` frames: for the programs that keep what they played or rendered.
+constexpr int WaveFileHeaderBytes = 44;
+void MakeWaveFileHeader(std::uint32_t frames, std::uint8_t header[WaveFileHeaderBytes]);
 
 // Raises the calling thread to the highest priority granted without special rights.
 void RaiseThreadPriority();

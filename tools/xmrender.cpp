@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/platform.h"
 #include "player/song.h"
 #include "player/trace.h"
 
@@ -16,33 +17,11 @@ namespace {
 
 constexpr double MaxSeconds = 20 * 60;
 
-void Put32(std::FILE* f, std::uint32_t v)
-{
-    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    std::fwrite(b, 1, 4, f);
-}
-void Put16(std::FILE* f, std::uint16_t v)
-{
-    unsigned char b[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
-    std::fwrite(b, 1, 2, f);
-}
-
 void WriteWavHeader(std::FILE* f, std::uint32_t frames)
 {
-    std::uint32_t bytes = frames * 4;
-    std::fwrite("RIFF", 1, 4, f);
-    Put32(f, 36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    Put32(f, 16);
-    Put16(f, 1);     // PCM
-    Put16(f, 2);     // stereo
-    Put32(f, 48000);
-    Put32(f, 192000);
-    Put16(f, 4);
-    Put16(f, 16);
-    std::fwrite("data", 1, 4, f);
-    Put32(f, bytes);
+    std::uint8_t header[WaveFileHeaderBytes];
+    MakeWaveFileHeader(frames, header);
+    std::fwrite(header, 1, sizeof header, f);
 }
 
 int Usage()

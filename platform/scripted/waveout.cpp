@@ -40,12 +40,6 @@ static struct {
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-static void PutLE(std::FILE* f, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; i++)
-        std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), f);
-}
-
 // Waits until the bytes [pos, pos + count) hold what the mixer rendered for this lap.
 static void WaitForRenderedBytes(std::uint32_t pos, std::uint32_t count, std::uint32_t ringBytes)
 {
@@ -80,21 +74,13 @@ bool ScriptWriteCapturedWav(const char* path)
     std::FILE* f = std::fopen(path, "wb");
     if (!f)
         return false;
-    std::uint32_t dataBytes = static_cast<std::uint32_t>(Wave.captured.size() * 2);
-    std::fwrite("RIFF", 1, 4, f);
-    PutLE(f, 36 + dataBytes, 4);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    PutLE(f, 16, 4);
-    PutLE(f, 1, 2);          // PCM
-    PutLE(f, 2, 2);          // stereo
-    PutLE(f, 48000, 4);
-    PutLE(f, 48000 * 4, 4);  // bytes a second
-    PutLE(f, 4, 2);          // bytes a frame
-    PutLE(f, 16, 2);
-    std::fwrite("data", 1, 4, f);
-    PutLE(f, dataBytes, 4);
-    for (std::int16_t s : Wave.captured)
-        PutLE(f, static_cast<std::uint16_t>(s), 2);
+    std::uint8_t header[WaveFileHeaderBytes];
+    MakeWaveFileHeader(static_cast<std::uint32_t>(Wave.captured.size() / 2), header);
+    std::fwrite(header, 1, sizeof header, f);
+    for (std::int16_t s : Wave.captured) {
+        std::uint8_t le[2] = {static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(s >> 8)};
+        std::fwrite(le, 1, 2, f);
+    }
     return std::fclose(f) == 0;
 }
 
