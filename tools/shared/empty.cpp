@@ -1,1 +1,0 @@
-// empty.cpp -- keeps the support library non-empty
