@@ -27,8 +27,10 @@ std::vector<std::uint8_t> BusyModule(int channels)
         auto& p = m.AddPattern(64);
         for (int r = 0; r < 64; r += 2)
             for (int c = 0; c < channels; ++c) {
-                std::uint8_t effect = static_cast<std::uint8_t>(r % 8 == 0 ? 0x04 : (r % 8 == 2 ? 0x0A : 0x00));
-                p.at(r, c) = {xm::NoteOf(2 + c % 4, (r + c) % 12), static_cast<std::uint8_t>(1 + c % 3), 0x40, effect, 0x23};
+                std::uint8_t effect =
+                    static_cast<std::uint8_t>(r % 8 == 0 ? 0x04 : (r % 8 == 2 ? 0x0A : 0x00));
+                p.at(r, c) = {xm::NoteOf(2 + c % 4, (r + c) % 12),
+                              static_cast<std::uint8_t>(1 + c % 3), 0x40, effect, 0x23};
             }
     }
     for (int i = 0; i < 3; ++i) {
@@ -66,11 +68,11 @@ void RenderModule(benchmark::State& state)
     }
     long during = Allocations.load() - before;
     ReleaseSong();
-    if (during != 0)
-        state.SkipWithError("rendering allocated memory");
+    if (during != 0) state.SkipWithError("rendering allocated memory");
     double audioSeconds = static_cast<double>(blocks * BlockFrames) / 48000.0;
     // with UseRealTime off the rate counters divide by CPU time
-    state.counters["audio_s_per_cpu_s"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["audio_s_per_cpu_s"] =
+        benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
     state.counters["allocations"] = static_cast<double>(during);
 }
 BENCHMARK(RenderModule)->Arg(4)->Arg(32)->Unit(benchmark::kMicrosecond);
@@ -81,8 +83,7 @@ BENCHMARK(RenderModule)->Arg(4)->Arg(32)->Unit(benchmark::kMicrosecond);
 void* operator new(std::size_t n)
 {
     Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
+    if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }

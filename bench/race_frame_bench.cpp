@@ -19,8 +19,7 @@ bool started = false;
 
 void StartOnce()
 {
-    if (started)
-        return;
+    if (started) return;
     StartUp();
     started = true;
 }
@@ -37,8 +36,7 @@ void TimeFrames(benchmark::State& state, void (*prepare)(), void (*draw)())
     int segment = 1;
     for (auto _ : state) {
         StepAlongTrack(&segment);
-        if (prepare)
-            prepare();
+        if (prepare) prepare();
         const long before = AllocationCount();
         draw();
         allocs += AllocationCount() - before;
@@ -76,7 +74,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (started)
-        ShutDown();
+    if (started) ShutDown();
     return 0;
 }

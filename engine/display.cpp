@@ -23,8 +23,7 @@ static const char* const InfoText =
 void InitEngine()
 {
     // Only the exact word, case and all, as the first argument asks for the box.
-    if (std::strcmp(FirstArgument(), "info") == 0)
-        ShowInfoBox(InfoCaption, InfoText);
+    if (std::strcmp(FirstArgument(), "info") == 0) ShowInfoBox(InfoCaption, InfoText);
     // No GL call here: there is no context yet. The GL point size and line width keep their
     // defaults until the first point or line is drawn.
     Engine.defaultPointSize = 2.0f;
@@ -67,17 +66,13 @@ int OpenDisplay(int width, int height, const char* title)
     return fullscreen;
 }
 
-void SetClearColor(float r, float g, float b, float a)
-{
-    glClearColor(r, g, b, a);
-}
+void SetClearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a); }
 
 void ClearScreen()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Engine.effectAngle++;
-    if (Engine.effectAngle >= 360)
-        Engine.effectAngle = 0;
+    if (Engine.effectAngle >= 360) Engine.effectAngle = 0;
 }
 
 void Begin2D()
@@ -101,15 +96,13 @@ void CloseDisplay()
 {
     DeleteGLContext();
     Engine.contextOpen = false;
-    if (NativeWindowOf(0))
-        CloseAppWindow(0);
+    if (NativeWindowOf(0)) CloseAppWindow(0);
     Engine.window = nullptr;
 }
 
 void ReadFramePixels(int x, int y, int w, int h, std::uint8_t* rgba)
 {
-    if (w <= 0 || h <= 0 || !rgba)
-        return;
+    if (w <= 0 || h <= 0 || !rgba) return;
     std::size_t row = static_cast<std::size_t>(w) * 4;
     std::vector<std::uint8_t> buffer(row * static_cast<std::size_t>(h));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

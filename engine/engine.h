@@ -6,8 +6,8 @@
 
 using TextureHandle = int; // OpenGL texture name; 0 means none
 
-constexpr int WorkImage = 1000;  // the image MakeTexture reads
-constexpr int SheetImage = 999;  // a sheet whose cells are copied into WorkImage
+constexpr int WorkImage = 1000; // the image MakeTexture reads
+constexpr int SheetImage = 999; // a sheet whose cells are copied into WorkImage
 
 // ---------------------------------------------------------------------------------------------
 // Display (display.cpp)
@@ -15,11 +15,11 @@ constexpr int SheetImage = 999;  // a sheet whose cells are copied into WorkImag
 struct EngineState {
     int displayWidth = 0;
     int displayHeight = 0;
-    void* window = nullptr;       // native window of window 0
+    void* window = nullptr; // native window of window 0
     bool contextOpen = false;
     float defaultPointSize = 2.0f;
     float defaultLineWidth = 2.0f;
-    int effectAngle = 0;          // whole degrees 0..359, advanced by ClearScreen
+    int effectAngle = 0; // whole degrees 0..359, advanced by ClearScreen
 };
 extern EngineState Engine;
 
@@ -47,8 +47,8 @@ void ReadTexture(TextureHandle texture, std::uint8_t* rgba);
 // ---------------------------------------------------------------------------------------------
 // Sprites and primitives (sprite.cpp)
 
-void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int effect,
-                float r, float g, float b, float a);
+void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int effect, float r,
+                float g, float b, float a);
 void DrawBox(int x, int y, int w, int h, float r, float g, float b, float a);
 void DrawPoint(int x, int y, float r, float g, float b, float a, float size);
 void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a, float width);
@@ -59,10 +59,10 @@ void PopMatrix();
 
 // For tests: the GL state that the drawing operations leave behind.
 struct DrawingState {
-    int boundTexture;   // 2D texture binding
-    bool texturing;     // GL_TEXTURE_2D enabled
+    int boundTexture; // 2D texture binding
+    bool texturing;   // GL_TEXTURE_2D enabled
     bool alphaTest;
-    float colour[4];    // current colour
+    float colour[4]; // current colour
     float pointSize;
     float lineWidth;
 };

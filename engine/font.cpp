@@ -22,20 +22,22 @@ constexpr int FirstSheetCode = 32;
 
 // Fonts and codes outside the table read as "no glyph", so they draw like any character
 // without a glyph: a plain white cell.
-TextureHandle Glyph(int font, int code) {
-    if (font < 0 || font >= FontCount || code < 0 || code >= FontCodes)
-        return 0;
+TextureHandle Glyph(int font, int code)
+{
+    if (font < 0 || font >= FontCount || code < 0 || code >= FontCodes) return 0;
     return GlyphTable[font * FontCodes + code];
 }
 
 // k cells of side `cell` from the sheet's edge, kept in range for absurd cell sizes.
-int CellEdge(int k, int cell) {
+int CellEdge(int k, int cell)
+{
     const long long edge = static_cast<long long>(k) * cell;
     return static_cast<int>(std::clamp<long long>(edge, INT_MIN, INT_MAX));
 }
 
 // DrawSprite with effect 0 in a fixed white: text always shows the sheet's own colours.
-void DrawGlyph(TextureHandle texture, float left, float top, float width, float height) {
+void DrawGlyph(TextureHandle texture, float left, float top, float width, float height)
+{
     glAlphaFunc(GL_GREATER, 0.1f);
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_TEXTURE_2D);
@@ -58,15 +60,16 @@ void DrawGlyph(TextureHandle texture, float left, float top, float width, float 
 
 } // namespace
 
-void InitFontTable() {
+void InitFontTable()
+{
     for (TextureHandle& entry : GlyphTable)
         entry = 0;
 }
 
 // A font number outside the table is ignored: nothing is decoded and no texture is made.
-void LoadFont(int font, const void* sheet, std::uint32_t sheetSize, int flip, int cell) {
-    if (font < 0 || font >= FontCount)
-        return;
+void LoadFont(int font, const void* sheet, std::uint32_t sheetSize, int flip, int cell)
+{
+    if (font < 0 || font >= FontCount) return;
     DecodeBitmap(SheetImage, sheet, sheetSize);
     int n = 0;
     for (int j = 0; j < SheetRows; ++j) {
@@ -78,9 +81,9 @@ void LoadFont(int font, const void* sheet, std::uint32_t sheetSize, int flip, in
     }
 }
 
-void DrawText(int font, const char* text, int x, int y, int cw, int ch) {
-    if (!text)
-        return;
+void DrawText(int font, const char* text, int x, int y, int cw, int ch)
+{
+    if (!text) return;
     const std::size_t length = std::strlen(text);
     for (std::size_t i = 1; i <= length; ++i) {
         const int code = static_cast<unsigned char>(text[i - 1]);

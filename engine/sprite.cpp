@@ -17,7 +17,8 @@ struct Corner {
 
 // The four corners top-left, top-right, bottom-right, bottom-left of a sprite for one effect.
 // S and C follow EffectAngle, one degree per frame.
-void EffectCorners(int effect, float x, float y, float w, float h, Corner out[4]) {
+void EffectCorners(int effect, float x, float y, float w, float h, Corner out[4])
+{
     const double radians = Engine.effectAngle * 0.017453292;
     const float S = static_cast<float>(std::sin(radians));
     const float C = static_cast<float>(std::cos(radians));
@@ -95,8 +96,9 @@ void EffectCorners(int effect, float x, float y, float w, float h, Corner out[4]
 
 } // namespace
 
-void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int effect,
-                float r, float g, float b, float a) {
+void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int effect, float r,
+                float g, float b, float a)
+{
     Corner corner[4];
     EffectCorners(effect, x, y, w, h, corner);
     // The texture is stored transposed (texture.cpp): s runs down the picture, t across it.
@@ -119,7 +121,8 @@ void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int e
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void DrawBox(int x, int y, int w, int h, float r, float g, float b, float a) {
+void DrawBox(int x, int y, int w, int h, float r, float g, float b, float a)
+{
     glBegin(GL_QUADS);
     glColor4f(r, g, b, a);
     glVertex2i(x, y);
@@ -129,7 +132,8 @@ void DrawBox(int x, int y, int w, int h, float r, float g, float b, float a) {
     glEnd();
 }
 
-void DrawPoint(int x, int y, float r, float g, float b, float a, float size) {
+void DrawPoint(int x, int y, float r, float g, float b, float a, float size)
+{
     glPointSize(size);
     glBegin(GL_POINTS);
     glColor4f(r, g, b, a);
@@ -139,7 +143,8 @@ void DrawPoint(int x, int y, float r, float g, float b, float a, float size) {
     glColor4f(0, 0, 0, 0);
 }
 
-void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a, float width) {
+void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a, float width)
+{
     // A line of odd width through whole coordinates runs along the boundary between two pixel
     // rows, and drivers differ in which of them it lights. Half a pixel up, it lights the row
     // above its coordinate on every driver: a road slice's 1-pixel markings then sit on the top
@@ -155,28 +160,33 @@ void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a
     glColor4f(0, 0, 0, 0);
 }
 
-void PushMatrix() {
+void PushMatrix()
+{
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
 }
 
-void Translate(float x, float y, float z) {
+void Translate(float x, float y, float z)
+{
     glMatrixMode(GL_MODELVIEW);
     glTranslatef(x, y, z);
 }
 
 // With y pointing down the screen, a positive angle about (0, 0, 1) turns clockwise.
-void Rotate(float angle) {
+void Rotate(float angle)
+{
     glMatrixMode(GL_MODELVIEW);
     glRotatef(angle, 0, 0, 1);
 }
 
-void PopMatrix() {
+void PopMatrix()
+{
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }
 
-DrawingState ReadDrawingState() {
+DrawingState ReadDrawingState()
+{
     DrawingState state{};
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);

@@ -16,10 +16,10 @@ namespace {
 
 // Walks WorkImage in the order that `flip` selects and returns its texels, red, green, blue,
 // alpha. Flips other than 0..3 leave the buffer all zero: a fully transparent black texture.
-std::vector<std::uint8_t> BuildTexels(int width, int height, std::uint32_t keyColour, int flip) {
+std::vector<std::uint8_t> BuildTexels(int width, int height, std::uint32_t keyColour, int flip)
+{
     std::vector<std::uint8_t> texels(static_cast<std::size_t>(width) * height * 4, 0);
-    if (flip < 0 || flip > 3)
-        return texels;
+    if (flip < 0 || flip > 3) return texels;
     const bool mirrorX = flip == 1 || flip == 3;
     const bool mirrorY = flip == 2 || flip == 3;
     std::size_t at = 0;
@@ -39,7 +39,8 @@ std::vector<std::uint8_t> BuildTexels(int width, int height, std::uint32_t keyCo
     return texels;
 }
 
-TextureHandle NewBoundTexture() {
+TextureHandle NewBoundTexture()
+{
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -48,7 +49,8 @@ TextureHandle NewBoundTexture() {
 
 } // namespace
 
-TextureHandle MakeTexture(std::uint32_t keyColour, int flip, int filter) {
+TextureHandle MakeTexture(std::uint32_t keyColour, int flip, int filter)
+{
     int width = 0, height = 0;
     QueryImageSize(WorkImage, &width, &height);
     const std::vector<std::uint8_t> texels = BuildTexels(width, height, keyColour, flip);
@@ -58,8 +60,7 @@ TextureHandle MakeTexture(std::uint32_t keyColour, int flip, int filter) {
     case 0:
     case 1: {
         const TextureHandle texture = NewBoundTexture();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     data);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
         const GLint mode = filter == 0 ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
@@ -74,7 +75,12 @@ TextureHandle MakeTexture(std::uint32_t keyColour, int flip, int filter) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         return texture;
     }
-    case 10: case 11: case 12: case 13: case 14: case 15: {
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: {
         // One face of whichever cube map is bound; no texture of our own, so no handle.
         const GLenum face = static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + (filter - 10));
         glTexImage2D(face, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
@@ -84,12 +90,12 @@ TextureHandle MakeTexture(std::uint32_t keyColour, int flip, int filter) {
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP);
         return 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
-void QueryTextureSize(TextureHandle texture, int* width, int* height) {
+void QueryTextureSize(TextureHandle texture, int* width, int* height)
+{
     GLint previous = 0, w = 0, h = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
@@ -100,7 +106,8 @@ void QueryTextureSize(TextureHandle texture, int* width, int* height) {
     *height = h;
 }
 
-void ReadTexture(TextureHandle texture, std::uint8_t* rgba) {
+void ReadTexture(TextureHandle texture, std::uint8_t* rgba)
+{
     GLint previous = 0, packAlignment = 4;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);

@@ -19,8 +19,8 @@ constexpr std::uint32_t KeyBlack = 0; // black is transparent in every picture
 constexpr int NoFlip = 0;
 constexpr int MirrorLeftRight = 1;
 constexpr int LinearFilter = 1;
-constexpr int CarFrame = 128;         // the car strip holds seven 128 x 128 views
-constexpr int SoundVolume = 25;       // a quarter of the recorded amplitude, about -12 dB
+constexpr int CarFrame = 128;   // the car strip holds seven 128 x 128 views
+constexpr int SoundVolume = 25; // a quarter of the recorded amplitude, about -12 dB
 
 struct Resource {
     const std::uint8_t* data = nullptr;

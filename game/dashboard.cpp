@@ -13,7 +13,7 @@ constexpr double GaugeSweep = 270.0;
 constexpr double GaugeRange = 150.0;
 
 struct Gauge {
-    float dialX, dialY;     // top-left of the 200 x 200 dial
+    float dialX, dialY; // top-left of the 200 x 200 dial
     const char* label;
     int labelX, labelY;
     int digitsX, digitsY;

@@ -42,17 +42,13 @@ constexpr float CarX = 318, CarY = 450, CarSize = 170;
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-float Store(double value)
-{
-    return static_cast<float>(value);
-}
+float Store(double value) { return static_cast<float>(value); }
 
 // The record under the car; outside the array (or before it exists) a straight, level one.
 const TrackSegment& RecordAt(int index)
 {
     static const TrackSegment Flat{};
-    if (!Track || index < 0 || index >= TrackCapacity)
-        return Flat;
+    if (!Track || index < 0 || index >= TrackCapacity) return Flat;
     return Track[index];
 }
 
@@ -75,16 +71,12 @@ void DriveCar()
         g.lateral = Store(double(g.lateral) + double(g.speed) / SteerDivisor);
         g.steer = Store(double(g.steer) + SteerStep);
     }
-    if (QueryKey(KeyUp))
-        g.speed = Store(double(g.speed) + Throttle);
-    if (QueryKey(KeyDown))
-        g.speed = Store(double(g.speed) - Brake);
+    if (QueryKey(KeyUp)) g.speed = Store(double(g.speed) + Throttle);
+    if (QueryKey(KeyDown)) g.speed = Store(double(g.speed) - Brake);
 
     // 2. Speed limits.
-    if (g.speed > TopSpeed)
-        g.speed = Store(TopSpeed);
-    if (g.speed < 0)
-        g.speed = 0;
+    if (g.speed > TopSpeed) g.speed = Store(TopSpeed);
+    if (g.speed < 0) g.speed = 0;
 
     // 3. Advance; the distance counter grows by the current speed once per segment passed.
     g.segmentPos = RoundEven(double(g.segmentPos) + double(g.speed));
@@ -122,10 +114,8 @@ void DriveCar()
         g.lateral = Store(double(g.lateral) - double(g.speed) / BendDivisor);
 
     // 6. Sideways limits and the off-road penalty; the sound restarts on every such frame.
-    if (g.lateral > LateralLimit)
-        g.lateral = Store(LateralLimit);
-    if (g.lateral < -LateralLimit)
-        g.lateral = Store(-LateralLimit);
+    if (g.lateral > LateralLimit) g.lateral = Store(LateralLimit);
+    if (g.lateral < -LateralLimit) g.lateral = Store(-LateralLimit);
     if (g.lateral > OffRoadLimit) {
         g.speed = Store(double(g.speed) * OffRoadFactor);
         StartSound(OffRoadSound, false);
@@ -149,12 +139,9 @@ void DriveCar()
         StartSound(SkidSound, false);
     if (g.speed > OilHeatSpeed)
         g.oilTemp = Store(double(g.oilTemp) + double(g.speed) / OilHeatDivisor);
-    if (g.oilTemp > OilWarning)
-        g.speed = Store(double(g.speed) - OilWarningLoss);
-    if (g.oilTemp > OilSeizure)
-        g.speed = 0;
-    if (g.oilTemp < 0)
-        g.oilTemp = 0;
+    if (g.oilTemp > OilWarning) g.speed = Store(double(g.speed) - OilWarningLoss);
+    if (g.oilTemp > OilSeizure) g.speed = 0;
+    if (g.oilTemp < 0) g.oilTemp = 0;
 
     // 9. Engine pitch follows the speed.
     SetSoundFrequency(EngineSound, RoundEven(double(g.speed) * EngineHzPerSpeed + EngineHzBase));
@@ -166,9 +153,7 @@ void DrawCar()
     // Held steering keeps |steer| below 23.5, so only poses 2..10 occur; the clamp only guards
     // the table against a steer set from outside.
     int pose = static_cast<int>(Game.steer) / PoseDivisor + CentrePose;
-    if (pose < 0)
-        pose = 0;
-    if (pose > PoseCount - 1)
-        pose = PoseCount - 1;
+    if (pose < 0) pose = 0;
+    if (pose > PoseCount - 1) pose = PoseCount - 1;
     DrawSprite(CarTextures[pose], CarX, CarY, CarSize, CarSize, 0, 1, 1, 1, 1);
 }

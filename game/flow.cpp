@@ -55,21 +55,15 @@ void MenuFrame()
     DrawText(1, "3 FUER BERG", 50, 110, 25, 22);
     DrawText(1, "MIT RETURN BESTAETIGEN", 50, 150, 25, 22);
     // Tested in this order, so with several keys down the highest number wins.
-    if (QueryKey(Key1))
-        Game.menuChoice = 1;
-    if (QueryKey(Key2))
-        Game.menuChoice = 2;
-    if (QueryKey(Key3))
-        Game.menuChoice = 3;
+    if (QueryKey(Key1)) Game.menuChoice = 1;
+    if (QueryKey(Key2)) Game.menuChoice = 2;
+    if (QueryKey(Key3)) Game.menuChoice = 3;
     FlipBuffers();
     PumpEvents(); // the game looks at no event: a close request does nothing
     Flow.menuDone = QueryKey(KeyReturn) != 0;
 }
 
-bool MenuDone()
-{
-    return Flow.menuDone;
-}
+bool MenuDone() { return Flow.menuDone; }
 
 void SetUpScenery()
 {
@@ -103,15 +97,11 @@ void RaceFrame()
     FlipBuffers();
     PumpEvents();
     Flow.raceFrame++;
-    if (RaceFrameObserver)
-        RaceFrameObserver(Flow.raceFrame);
+    if (RaceFrameObserver) RaceFrameObserver(Flow.raceFrame);
     Flow.raceDone = QueryKey(KeyEscape) != 0;
 }
 
-bool RaceDone()
-{
-    return Flow.raceDone;
-}
+bool RaceDone() { return Flow.raceDone; }
 
 void ShutDown()
 {

@@ -71,9 +71,9 @@ void ResetGameState();
 
 extern TextureHandle SkyTexture, PostTexture, ChevronRightTexture, ChevronLeftTexture,
     KeepRightTexture, KeepLeftTexture, StartTexture, GoalTexture, NeedleTexture, DialTexture;
-extern TextureHandle TreeTextures[3][4];  // [picture 1..2][scenery 1..3]
-extern TextureHandle GroundTextures[4];   // [scenery 1..3]
-extern TextureHandle CarTextures[13];     // poses 0..12
+extern TextureHandle TreeTextures[3][4]; // [picture 1..2][scenery 1..3]
+extern TextureHandle GroundTextures[4];  // [scenery 1..3]
+extern TextureHandle CarTextures[13];    // poses 0..12
 
 enum GameSound { EngineSound = 1, SkidSound = 2, OffRoadSound = 3 };
 
@@ -86,12 +86,12 @@ void LoadAssets();
 int RunGame(int argc, char** argv);
 // The pieces of the flow, for the tests and the replay harness.
 void StartUp();
-void MenuFrame();          // one frame of the menu
-bool MenuDone();           // Return was pressed in the last menu frame
-void SetUpScenery();       // scenery and generator from menuChoice
+void MenuFrame();    // one frame of the menu
+bool MenuDone();     // Return was pressed in the last menu frame
+void SetUpScenery(); // scenery and generator from menuChoice
 void StartRace();
-void RaceFrame();          // one frame of the race
-bool RaceDone();           // Escape was pressed in the last race frame
+void RaceFrame(); // one frame of the race
+bool RaceDone();  // Escape was pressed in the last race frame
 void ShutDown();
 
 // Called after every presented race frame with the frame number (from 1); set by the replay
@@ -115,8 +115,8 @@ void GenerateScenery(int choice);
 // ---------------------------------------------------------------------------------------------
 // Driving model (driving.cpp) and traffic (traffic.cpp)
 
-void DriveCar();      // steps 1..9 of a race frame
-void DrawCar();       // step 10: steering decay and the car sprite
+void DriveCar(); // steps 1..9 of a race frame
+void DrawCar();  // step 10: steering decay and the car sprite
 void MoveTraffic();
 
 // ---------------------------------------------------------------------------------------------
@@ -126,8 +126,7 @@ extern std::int32_t walkSegment;
 
 void DrawRoad();
 void DrawRoadSlice(float centreX, std::int32_t halfWidth, float screenY, float scale,
-                   std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex,
-                   bool farEnd);
+                   std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex, bool farEnd);
 void DrawRoadsideObjects(float centreX, std::int32_t halfWidth, float screenY, float scale,
                          std::int32_t sliceIndex, float spriteShade);
 

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int RandomEntries = 17;
-constexpr int RandomLag = 10;      // p2 starts this far ahead of p1
+constexpr int RandomLag = 10; // p2 starts this far ahead of p1
 constexpr int RotateA = 19;
 constexpr int RotateB = 27;
 constexpr std::uint32_t SeedMultiplier = 0xAC564B05u; // 2891336453
@@ -33,10 +33,7 @@ RandomSource Random;
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-std::uint32_t RotateLeft(std::uint32_t x, int bits)
-{
-    return (x << bits) | (x >> (32 - bits));
-}
+std::uint32_t RotateLeft(std::uint32_t x, int bits) { return (x << bits) | (x >> (32 - bits)); }
 
 // One draw: a 64-bit value, z in the high half and y in the low half.
 std::uint64_t Draw()
@@ -77,11 +74,9 @@ void SeedRandom(std::uint32_t seed)
 
 std::int32_t RandomUpTo(std::int32_t n)
 {
-    if (!Random.seeded)
-        SeedRandom(TickCount());
+    if (!Random.seeded) SeedRandom(TickCount());
     std::uint64_t x = Draw();
-    if (n < 0)
-        return INT32_MIN;
+    if (n < 0) return INT32_MIN;
     // floor(x * (n + 1) / 2^64), exactly: the top 32 bits of the 96-bit product, built from the
     // two halves of x. n + 1 is at most 2^31, so no partial sum overflows 64 bits.
     std::uint64_t m = static_cast<std::uint64_t>(n) + 1u;
@@ -90,7 +85,4 @@ std::int32_t RandomUpTo(std::int32_t n)
     return static_cast<std::int32_t>(high >> 32);
 }
 
-void ResetRandom()
-{
-    Random = RandomSource{};
-}
+void ResetRandom() { Random = RandomSource{}; }

@@ -42,16 +42,13 @@ constexpr VergeObject Verge[4] = {{0, 0}, {100, 80}, {230, 230}, {130, 130}};
 
 struct TreeSize {
     int picture;
-    int w, h;        // groups 1 and 2
-    int farW, farH;  // groups 3 and 4
+    int w, h;       // groups 1 and 2
+    int farW, farH; // groups 3 and 4
 };
 
 constexpr TreeSize Trees[5] = {
-    {0, 0, 0, 0, 0},
-    {1, 500, 500, 500, 500},
-    {1, 530, 630, 530, 630},
-    {2, 500, 600, 500, 500},
-    {2, 530, 630, 530, 630},
+    {0, 0, 0, 0, 0},         {1, 500, 500, 500, 500}, {1, 530, 630, 530, 630},
+    {2, 500, 600, 500, 500}, {2, 530, 630, 530, 630},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -65,9 +62,8 @@ struct Slice {
 void PlaceShaded(const Slice& s, TextureHandle texture, int u, int w, int h)
 {
     const double scale = double(s.scale);
-    DrawSprite(texture, float(double(s.centreX) + u * scale),
-               float(double(s.screenY) - h * scale), float(w * scale), float(h * scale), 0,
-               s.shade, s.shade, s.shade, 1.0f);
+    DrawSprite(texture, float(double(s.centreX) + u * scale), float(double(s.screenY) - h * scale),
+               float(w * scale), float(h * scale), 0, s.shade, s.shade, s.shade, 1.0f);
 }
 
 void DrawGround(const Slice& s, int scenery, std::int32_t sliceIndex)
@@ -80,8 +76,8 @@ void DrawGround(const Slice& s, int scenery, std::int32_t sliceIndex)
             // negative and the picture hangs upside down below the row.
             const float h = float(700 - sliceIndex) * s.scale / 3.0f;
             DrawSprite(texture, float(double(s.centreX) + g.edges[i] * double(s.scale)),
-                       s.screenY - h, float(GroundWidth * double(s.scale)), h, 0, s.shade,
-                       s.shade, s.shade, 1.0f);
+                       s.screenY - h, float(GroundWidth * double(s.scale)), h, 0, s.shade, s.shade,
+                       s.shade, 1.0f);
         } else {
             PlaceShaded(s, texture, g.edges[i], GroundWidth, g.height);
         }
@@ -94,8 +90,8 @@ void DrawTrafficCar(const Slice& s, const TrackSegment& seg, std::int32_t sliceI
     const double size = TrafficCarSize * scale;
     const double pos = double(seg.trafficPos) * scale;
     DrawSprite(CarTextures[TrafficCarPose], float(double(s.centreX) + seg.trafficOffset * scale),
-               float(double(s.screenY) + pos - size), float(size), float(size), 0, 1.0f, 1.0f,
-               1.0f, 1.0f);
+               float(double(s.screenY) + pos - size), float(size), float(size), 0, 1.0f, 1.0f, 1.0f,
+               1.0f);
     if (float(sliceIndex) == seg.trafficPos)
         DrawPoint(RoundEven(double(s.centreX) + TrafficPointOffset * scale),
                   RoundEven(double(s.screenY) - pos), 1.0f, 1.0f, 1.0f, 1.0f, 20.0f);
@@ -123,8 +119,7 @@ TextureHandle RightTexture(int kind)
 
 void DrawTree(const Slice& s, int scenery, int kind, int u, bool far)
 {
-    if (kind < 1 || kind > 4)
-        return;
+    if (kind < 1 || kind > 4) return;
     const TreeSize& t = Trees[kind];
     PlaceShaded(s, TreeTextures[t.picture][scenery], u, far ? t.farW : t.w, far ? t.farH : t.h);
 }
@@ -138,15 +133,13 @@ void DrawRoadsideObjects(float centreX, std::int32_t halfWidth, float screenY, f
                          std::int32_t sliceIndex, float spriteShade)
 {
     const int scenery = Game.scenery;
-    if (scenery < CountryRoad || scenery > Mountain)
-        return;
+    if (scenery < CountryRoad || scenery > Mountain) return;
     const Slice s{centreX, screenY, scale, spriteShade};
     const TrackSegment& seg = Track[walkSegment];
 
     DrawGround(s, scenery, sliceIndex);
 
-    if (seg.trafficFlag == 1)
-        DrawTrafficCar(s, seg, sliceIndex);
+    if (seg.trafficFlag == 1) DrawTrafficCar(s, seg, sliceIndex);
 
     if (seg.centreKind == 2)
         PlaceShaded(s, StartTexture, seg.centreOffset, GantryWidth, GantryHeight);

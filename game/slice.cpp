@@ -65,7 +65,7 @@ struct RailPoint {
 };
 
 constexpr RailPoint CountryRails[] = {{800, 40, false}, {-800, 40, false}, {800, 60, true},
-                                      {-800, 60, true}, {800, 80, false}, {-800, 80, false}};
+                                      {-800, 60, true}, {800, 80, false},  {-800, 80, false}};
 constexpr RailPoint MountainRails[] = {{-800, 40, false}, {-800, 80, false}};
 
 constexpr int MountainGroundStart = -900; // track units left of the centre
@@ -90,8 +90,8 @@ void DrawRails(const RailPoint* points, int count, float centreX, float screenY,
     for (int i = 0; i < count; ++i) {
         const RailPoint& p = points[i];
         const float g = p.red ? 0.3f : lineShade;
-        DrawPoint(Column(centreX, scale, p.u), Row(screenY, scale, p.height), lineShade, g, g,
-                  1.0f, 2.0f);
+        DrawPoint(Column(centreX, scale, p.u), Row(screenY, scale, p.height), lineShade, g, g, 1.0f,
+                  2.0f);
     }
 }
 
@@ -101,8 +101,7 @@ void DrawRails(const RailPoint* points, int count, float centreX, float screenY,
 // The slice
 
 void DrawRoadSlice(float centreX, std::int32_t halfWidth, float screenY, float scale,
-                   std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex,
-                   bool farEnd)
+                   std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex, bool farEnd)
 {
     if (SliceObserver)
         SliceObserver(centreX, halfWidth, screenY, scale, stripe, marking, sliceIndex, farEnd);
@@ -117,8 +116,8 @@ void DrawRoadSlice(float centreX, std::int32_t halfWidth, float screenY, float s
     if (scenery >= CountryRoad && scenery <= Mountain) {
         const Colour& c = stripe != 0 ? GroundStriped[scenery] : GroundPlain[scenery];
         if (scenery == Mountain)
-            DrawLine(Column(centreX, scale, MountainGroundStart), y, ScreenRight, y, c.r, c.g,
-                     c.b, 1.0f, 2.0f);
+            DrawLine(Column(centreX, scale, MountainGroundStart), y, ScreenRight, y, c.r, c.g, c.b,
+                     1.0f, 2.0f);
         else
             DrawBox(0, y, 800, 2, c.r, c.g, c.b, 1.0f);
         if (stripe == 0) {
@@ -141,11 +140,10 @@ void DrawRoadSlice(float centreX, std::int32_t halfWidth, float screenY, float s
             const MarkingLine& m = set.lines[i];
             // Kerbs are red, lanes white; both pass alpha 0, which lines ignore.
             const float gb = m.colour == Kerb ? 0.0f : lineShade;
-            DrawLine(Column(centreX, scale, m.from), y, Column(centreX, scale, m.to), y,
-                     lineShade, gb, gb, 0.0f, 1.0f);
+            DrawLine(Column(centreX, scale, m.from), y, Column(centreX, scale, m.to), y, lineShade,
+                     gb, gb, 0.0f, 1.0f);
         }
     }
 
-    if (farEnd)
-        DrawRoadsideObjects(centreX, halfWidth, screenY, scale, sliceIndex, spriteShade);
+    if (farEnd) DrawRoadsideObjects(centreX, halfWidth, screenY, scale, sliceIndex, spriteShade);
 }

@@ -27,8 +27,7 @@ void ReleaseTrack()
 void ResetGameState()
 {
     Game = GameState{};
-    if (Track)
-        std::memset(Track, 0, TrackCapacity * sizeof(TrackSegment));
+    if (Track) std::memset(Track, 0, TrackCapacity * sizeof(TrackSegment));
 }
 
 std::int32_t RoundEven(double value)

@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr int StartZoneEnd = 20;      // records 0..20 are straight and level
-constexpr int EndZoneLength = 21;     // records last-21..last likewise
+constexpr int StartZoneEnd = 20;  // records 0..20 are straight and level
+constexpr int EndZoneLength = 21; // records last-21..last likewise
 constexpr int StartGantryIndex = 15;
 constexpr int StartGantryOffset = -450;
-constexpr int GoalGantryBack = 14;    // the GOAL gantry stands on record last-14
-constexpr int ZoneMarking = 1;        // start and end zones on odd indexes
+constexpr int GoalGantryBack = 14; // the GOAL gantry stands on record last-14
+constexpr int ZoneMarking = 1;     // start and end zones on odd indexes
 constexpr int EvenMarking = 2;
 constexpr int PlainMarking = 3;
 constexpr int RoundSign = 3;
@@ -22,7 +22,7 @@ constexpr int Post = 1;
 constexpr int Chevron = 2;
 constexpr int StartGantry = 2;
 constexpr int GoalGantry = 3;
-constexpr float ChevronBend = 2.0f;   // bends sharper than this get chevron boards
+constexpr float ChevronBend = 2.0f; // bends sharper than this get chevron boards
 constexpr float TrafficSpeed = 40.0f;
 
 struct TrafficStart {
@@ -49,10 +49,10 @@ struct SceneryArguments {
 };
 constexpr std::int32_t RaceLength = 4500;
 constexpr SceneryArguments SceneryTable[4] = {
-    {0, 0, 0, 0, 0, 0},       // unused: a choice outside 1..3 drives the country road
-    {123, 23, 8, 24, 8, 2},   // 1 country road
-    {23, 8, 8, 14, 25, 2},    // 2 forest
-    {23, 2, 0, 23, 5, 3},     // 3 mountain: a slope range of 0 never slopes
+    {0, 0, 0, 0, 0, 0},     // unused: a choice outside 1..3 drives the country road
+    {123, 23, 8, 24, 8, 2}, // 1 country road
+    {23, 8, 8, 14, 25, 2},  // 2 forest
+    {23, 2, 0, 23, 5, 3},   // 3 mountain: a slope range of 0 never slopes
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -63,12 +63,10 @@ constexpr SceneryArguments SceneryTable[4] = {
 std::int32_t NextRun(std::int32_t current, std::int32_t rarity, std::int32_t range)
 {
     if (current != 0) {
-        if (RandomUpTo(rarity) < 2)
-            return 0;
+        if (RandomUpTo(rarity) < 2) return 0;
         return current;
     }
-    if (RandomUpTo(rarity) == 0)
-        return RandomUpTo(range) - range / 2;
+    if (RandomUpTo(rarity) == 0) return RandomUpTo(range) - range / 2;
     return 0;
 }
 
@@ -93,28 +91,23 @@ void GenerateTrack(std::int32_t length, std::int32_t seed, std::int32_t hillRari
                    std::int32_t hillRange, std::int32_t curveRarity, std::int32_t curveRange,
                    std::int32_t treeSpacing)
 {
-    if (!Track)
-        AllocateTrack();
+    if (!Track) AllocateTrack();
     // The generator writes indexes 0..length+1; a length that would not fit the array (or is
     // negative) is cut to what fits rather than writing past it.
     int last = length + 1;
-    if (length < 0)
-        last = 0;
-    if (length >= TrackCapacity - 1)
-        last = TrackCapacity - 1;
+    if (length < 0) last = 0;
+    if (length >= TrackCapacity - 1) last = TrackCapacity - 1;
 
-    if (seed != 0)
-        SeedRandom(static_cast<std::uint32_t>(seed));
+    if (seed != 0) SeedRandom(static_cast<std::uint32_t>(seed));
 
     std::int32_t bend = 0;
     std::int32_t slope = 0;
-    std::int8_t height = 0;     // wraps like the 8-bit counter it is; the limit keeps it small
+    std::int8_t height = 0; // wraps like the 8-bit counter it is; the limit keeps it small
     std::int8_t stripeSign = -1;
     for (int i = 0; i <= last; ++i) {
         bend = NextRun(bend, curveRarity, curveRange);
         slope = NextRun(slope, hillRarity, hillRange);
-        if (height + slope > hillRange || height + slope < -hillRange)
-            slope = 0;
+        if (height + slope > hillRange || height + slope < -hillRange) slope = 0;
         height = static_cast<std::int8_t>(height + slope);
 
         TrackSegment& t = Track[i];
@@ -133,8 +126,7 @@ void GenerateTrack(std::int32_t length, std::int32_t seed, std::int32_t hillRari
     Track[StartGantryIndex].centreKind = StartGantry;
     Track[StartGantryIndex].centreOffset = StartGantryOffset;
     MarkZone(last - EndZoneLength, last);
-    if (last - GoalGantryBack >= 0)
-        Track[last - GoalGantryBack].centreKind = GoalGantry;
+    if (last - GoalGantryBack >= 0) Track[last - GoalGantryBack].centreKind = GoalGantry;
 
     for (int i = 0; i <= last; i += 2)
         Track[i].marking = EvenMarking;
@@ -144,10 +136,8 @@ void GenerateTrack(std::int32_t length, std::int32_t seed, std::int32_t hillRari
         Track[i].rightSide = Post;
     for (int i = 0; i <= last; i += 2) {
         // A board on the outside verge: a right bend gets it on the left and the other way round.
-        if (Track[i].curve > ChevronBend)
-            Track[i].leftSide = Chevron;
-        if (Track[i].curve < -ChevronBend)
-            Track[i].rightSide = Chevron;
+        if (Track[i].curve > ChevronBend) Track[i].leftSide = Chevron;
+        if (Track[i].curve < -ChevronBend) Track[i].rightSide = Chevron;
     }
 
     // Each group places fewer trees than there are records, so looking for a free record always

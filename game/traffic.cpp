@@ -4,8 +4,7 @@
 
 void MoveTraffic()
 {
-    if (!Track)
-        return;
+    if (!Track) return;
     // A trackLength beyond the array is held to it, so record i + 1 is always inside.
     int end = Game.trackLength < TrackCapacity ? Game.trackLength : TrackCapacity;
     // Upward on purpose: a car handed over to i + 1 is met again in this same call and advanced
@@ -13,11 +12,9 @@ void MoveTraffic()
     // beyond 300 is dropped.
     for (int i = 1; i <= end - 1; ++i) {
         TrackSegment& t = Track[i];
-        if (t.trafficFlag != 1)
-            continue;
+        if (t.trafficFlag != 1) continue;
         t.trafficPos = static_cast<float>(double(t.trafficPos) + double(t.trafficSpeed));
-        if (t.trafficPos < float(SegmentLength))
-            continue;
+        if (t.trafficPos < float(SegmentLength)) continue;
         if (i + 1 < end) {
             TrackSegment& next = Track[i + 1];
             next.trafficPos = 0.0f;

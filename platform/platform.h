@@ -82,7 +82,15 @@ AppEvent PumpEvents();
 // Keyboard
 
 enum VirtualKey {
-    Key1, Key2, Key3, KeyReturn, KeyEscape, KeyLeft, KeyRight, KeyUp, KeyDown,
+    Key1,
+    Key2,
+    Key3,
+    KeyReturn,
+    KeyEscape,
+    KeyLeft,
+    KeyRight,
+    KeyUp,
+    KeyDown,
     VirtualKeyCount
 };
 // Non-zero when the key is down now or went down since the previous query of that key.

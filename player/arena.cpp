@@ -39,16 +39,14 @@ bool ArenaExists() { return Arena.exists; }
 
 void* ArenaAlloc(std::size_t bytes)
 {
-    if (!Arena.exists)
-        return nullptr;
+    if (!Arena.exists) return nullptr;
     bytes = RoundUp(bytes == 0 ? 1 : bytes);
     Chunk* c = Arena.chunks;
     if (!c || c->size - c->used < bytes) {
         // A large request gets a chunk of its own, so a chunk's tail is never wasted on it.
         std::size_t size = bytes > ChunkBytes / 4 ? bytes : ChunkBytes;
         void* raw = std::calloc(1, HeaderBytes + size);
-        if (!raw)
-            return nullptr;
+        if (!raw) return nullptr;
         Chunk* fresh = static_cast<Chunk*>(raw);
         fresh->size = size;
         fresh->used = 0;

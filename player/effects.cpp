@@ -21,8 +21,7 @@ int WaveValue(std::uint8_t& phase, int speed, int depth, int waveform)
     switch (waveform & 3) {
     case 0:
         value = HalfSine[p & 31];
-        if (p >= 32)
-            value = -value;
+        if (p >= 32) value = -value;
         break;
     case 1: value = -(16 * p) - (p >= 32 ? 255 : 0); break; // ramp
     default: value = p < 32 ? 127 : -127; break;            // square
@@ -33,13 +32,15 @@ int WaveValue(std::uint8_t& phase, int speed, int depth, int waveform)
 
 void VibratoStep(ChannelState& ch)
 {
-    ch.periodOffset = WaveValue(ch.vibratoPhase, ch.vibratoSpeed, ch.vibratoDepth, ch.waveControl & 15) >> 1;
+    ch.periodOffset =
+        WaveValue(ch.vibratoPhase, ch.vibratoSpeed, ch.vibratoDepth, ch.waveControl & 15) >> 1;
     ch.flags |= FlagPitch;
 }
 
 void TremoloStep(ChannelState& ch)
 {
-    ch.volumeOffset = WaveValue(ch.tremoloPhase, ch.tremoloSpeed, ch.tremoloDepth, ch.waveControl >> 4);
+    ch.volumeOffset =
+        WaveValue(ch.tremoloPhase, ch.tremoloSpeed, ch.tremoloDepth, ch.waveControl >> 4);
     ch.flags |= FlagVolume;
 }
 
@@ -49,12 +50,10 @@ void TonePortaStep(ChannelState& ch)
     int d = 4 * ch.tonePortaSpeed;
     if (ch.period > ch.targetPeriod) {
         ch.period -= d;
-        if (ch.period < ch.targetPeriod)
-            ch.period = ch.targetPeriod;
+        if (ch.period < ch.targetPeriod) ch.period = ch.targetPeriod;
     } else if (ch.period < ch.targetPeriod) {
         ch.period += d;
-        if (ch.period > ch.targetPeriod)
-            ch.period = ch.targetPeriod;
+        if (ch.period > ch.targetPeriod) ch.period = ch.targetPeriod;
     }
 }
 
@@ -71,9 +70,10 @@ void VolumeSlideStep(ChannelState& ch)
 void TremorStep(ChannelState& ch)
 {
     ch.flags |= FlagVolume;
-    if (ch.tremorCounter > ch.tremorOn)
-        ch.volumeOffset = -ch.volume;
-    ch.tremorCounter = ch.tremorCounter > ch.tremorOn + ch.tremorOff ? 0 : static_cast<std::uint8_t>(ch.tremorCounter + 1);
+    if (ch.tremorCounter > ch.tremorOn) ch.volumeOffset = -ch.volume;
+    ch.tremorCounter = ch.tremorCounter > ch.tremorOn + ch.tremorOff
+                           ? 0
+                           : static_cast<std::uint8_t>(ch.tremorCounter + 1);
 }
 
 int RetrigVolume(int x, int v)
@@ -106,8 +106,7 @@ void TonePortaTarget(ChannelState& ch)
 void EnvelopePosition(ChannelState& ch, int p)
 {
     const InstrumentRecord* inst = ChannelInstrument(ch);
-    if (!inst || !(inst->volumeType & 1))
-        return;
+    if (!inst || !(inst->volumeType & 1)) return;
     const EnvelopePoint* pts = inst->volumePoints;
     int count = inst->volumeCount;
     int i = 1;
@@ -123,9 +122,9 @@ void EnvelopePosition(ChannelState& ch, int p)
     env.position = p;
     int dx = int(pts[i].x) - int(pts[i - 1].x);
     env.slope = dx != 0 ? ((int(pts[i].y) - int(pts[i - 1].y)) << Fixed16_16FracBits) / dx : 0;
-    std::int64_t acc = (std::int64_t{pts[i - 1].y} << Fixed16_16FracBits) + std::int64_t{p - pts[i - 1].x} * env.slope;
-    if (acc < 0)
-        acc = 0;
+    std::int64_t acc = (std::int64_t{pts[i - 1].y} << Fixed16_16FracBits) +
+                       std::int64_t{p - pts[i - 1].x} * env.slope;
+    if (acc < 0) acc = 0;
     if (acc > (std::int64_t{64} << Fixed16_16FracBits))
         acc = std::int64_t{64} << Fixed16_16FracBits;
     env.accumulator = static_cast<Fixed16_16>(acc);
@@ -155,11 +154,13 @@ void DelayedTrigger(ChannelState& ch, SampleBlock* smp)
 // --- effect column, first tick --------------------------------------------------------------
 
 void None(ChannelState&, SampleBlock*, int, int, int) {}
-void PortaMemory(ChannelState& ch, SampleBlock*, int, int, int p) { if (p) ch.portaMemory = static_cast<std::uint8_t>(p); }
+void PortaMemory(ChannelState& ch, SampleBlock*, int, int, int p)
+{
+    if (p) ch.portaMemory = static_cast<std::uint8_t>(p);
+}
 void TonePortaFirst(ChannelState& ch, SampleBlock*, int, int, int p)
 {
-    if (p)
-        ch.tonePortaSpeed = static_cast<std::uint8_t>(p);
+    if (p) ch.tonePortaSpeed = static_cast<std::uint8_t>(p);
     TonePortaTarget(ch);
 }
 void VibratoFirst(ChannelState& ch, SampleBlock*, int x, int y, int)
@@ -170,14 +171,12 @@ void VibratoFirst(ChannelState& ch, SampleBlock*, int x, int y, int)
 }
 void TonePortaSlideFirst(ChannelState& ch, SampleBlock*, int, int, int p)
 {
-    if (p)
-        ch.volumeSlideMemory = static_cast<std::uint8_t>(p);
+    if (p) ch.volumeSlideMemory = static_cast<std::uint8_t>(p);
     TonePortaTarget(ch);
 }
 void VibratoSlideFirst(ChannelState& ch, SampleBlock*, int, int, int p)
 {
-    if (p)
-        ch.volumeSlideMemory = static_cast<std::uint8_t>(p);
+    if (p) ch.volumeSlideMemory = static_cast<std::uint8_t>(p);
     VibratoStep(ch);
 }
 void TremoloFirst(ChannelState& ch, SampleBlock*, int x, int y, int)
@@ -192,8 +191,7 @@ void SetPanning(ChannelState& ch, SampleBlock*, int, int, int p)
 }
 void SampleOffset(ChannelState& ch, SampleBlock* smp, int, int, int p)
 {
-    if (p)
-        ch.offsetMemory = static_cast<std::uint32_t>(p) * 256;
+    if (p) ch.offsetMemory = static_cast<std::uint32_t>(p) * 256;
     if (ch.offsetMemory < smp->loopStart + smp->loopLength) {
         ch.voice->startOffset = ch.offsetMemory;
     } else {
@@ -202,7 +200,10 @@ void SampleOffset(ChannelState& ch, SampleBlock* smp, int, int, int p)
         ch.voice->position = 0;
     }
 }
-void VolumeSlideMemory(ChannelState& ch, SampleBlock*, int, int, int p) { if (p) ch.volumeSlideMemory = static_cast<std::uint8_t>(p); }
+void VolumeSlideMemory(ChannelState& ch, SampleBlock*, int, int, int p)
+{
+    if (p) ch.volumeSlideMemory = static_cast<std::uint8_t>(p);
+}
 void PositionJump(ChannelState&, SampleBlock*, int, int, int p)
 {
     Shared.pendingOrder.store(p < Player.songLength ? p : 0, std::memory_order_relaxed);
@@ -214,7 +215,8 @@ void PatternBreak(ChannelState&, SampleBlock*, int x, int y, int)
 {
     Shared.pendingRow.store(10 * x + y, std::memory_order_relaxed);
     if (!Player.jumpThisRow)
-        Shared.pendingOrder.store(Player.order + 1 < Player.songLength ? Player.order + 1 : 0, std::memory_order_relaxed);
+        Shared.pendingOrder.store(Player.order + 1 < Player.songLength ? Player.order + 1 : 0,
+                                  std::memory_order_relaxed);
 }
 void ExtendedFirst(ChannelState& ch, SampleBlock* smp, int x, int y, int p);
 void ExtendedLater(ChannelState& ch, SampleBlock* smp, int x, int y, int p);
@@ -225,10 +227,19 @@ void SpeedOrTempo(ChannelState&, SampleBlock*, int, int, int p)
     else
         Player.samplesPerTick = SamplesPerTickFor(p);
 }
-void GlobalVolume(ChannelState&, SampleBlock*, int, int, int p) { Player.globalVolume = p < 64 ? p : 64; }
-void GlobalSlideMemory(ChannelState&, SampleBlock*, int, int, int p) { if (p) Player.globalSlideMemory = static_cast<std::uint8_t>(p); }
+void GlobalVolume(ChannelState&, SampleBlock*, int, int, int p)
+{
+    Player.globalVolume = p < 64 ? p : 64;
+}
+void GlobalSlideMemory(ChannelState&, SampleBlock*, int, int, int p)
+{
+    if (p) Player.globalSlideMemory = static_cast<std::uint8_t>(p);
+}
 void KeyOff(ChannelState& ch, SampleBlock*, int, int, int) { ch.released = true; }
-void SetEnvelopePosition(ChannelState& ch, SampleBlock*, int, int, int p) { EnvelopePosition(ch, p); }
+void SetEnvelopePosition(ChannelState& ch, SampleBlock*, int, int, int p)
+{
+    EnvelopePosition(ch, p);
+}
 void PanningSlideFirst(ChannelState& ch, SampleBlock*, int, int, int p)
 {
     if (p) {
@@ -266,8 +277,7 @@ void ExtraFinePorta(ChannelState& ch, SampleBlock*, int x, int y, int)
 
 void Arpeggio(ChannelState& ch, SampleBlock* smp, int x, int y, int p)
 {
-    if (!p)
-        return;
+    if (!p) return;
     int semis = 0;
     switch (Player.tick % 3) {
     case 1: semis = x; break;
@@ -277,7 +287,8 @@ void Arpeggio(ChannelState& ch, SampleBlock* smp, int x, int y, int p)
     if (Player.linear)
         ch.periodOffset = semis * 64;
     else
-        ch.periodOffset = NotePeriod(ch.noteIndex + semis, smp->finetune) - NotePeriod(ch.noteIndex, smp->finetune);
+        ch.periodOffset = NotePeriod(ch.noteIndex + semis, smp->finetune) -
+                          NotePeriod(ch.noteIndex, smp->finetune);
     ch.flags |= FlagPitch;
 }
 void PortaUp(ChannelState& ch, SampleBlock*, int, int, int)
@@ -405,7 +416,12 @@ constexpr EffectAction LaterTick[36] = {
     RetrigLater,         // R multi-retrig
     None,                // S
     TremorLater,         // T tremor
-    None, None, None, None, None, None, // U..Z: nothing on later ticks
+    None,
+    None,
+    None,
+    None,
+    None,
+    None, // U..Z: nothing on later ticks
 };
 
 // --- extended effects (E, x = high nibble) --------------------------------------------------
@@ -420,7 +436,10 @@ void FinePortaDown(ChannelState& ch, SampleBlock*, int, int y, int)
     if (y) ch.finePortaDown = static_cast<std::uint8_t>(y);
     ch.period = BoundPeriod(std::int64_t{ch.period} + 4 * ch.finePortaDown);
 }
-void VibratoWaveform(ChannelState& ch, SampleBlock*, int, int y, int) { ch.waveControl = static_cast<std::uint8_t>((ch.waveControl & 0xF0) | y); }
+void VibratoWaveform(ChannelState& ch, SampleBlock*, int, int y, int)
+{
+    ch.waveControl = static_cast<std::uint8_t>((ch.waveControl & 0xF0) | y);
+}
 void SetFinetune(ChannelState&, SampleBlock* smp, int, int y, int)
 {
     if (smp != &EmptySample)
@@ -435,11 +454,13 @@ void PatternLoop(ChannelState& ch, SampleBlock*, int, int y, int)
         Shared.pendingRow.store(ch.loopRow, std::memory_order_relaxed);
     } else {
         ch.loopCounter -= 1;
-        if (ch.loopCounter != 0)
-            Shared.pendingRow.store(ch.loopRow, std::memory_order_relaxed);
+        if (ch.loopCounter != 0) Shared.pendingRow.store(ch.loopRow, std::memory_order_relaxed);
     }
 }
-void TremoloWaveform(ChannelState& ch, SampleBlock*, int, int y, int) { ch.waveControl = static_cast<std::uint8_t>((ch.waveControl & 0x0F) | (y << 4)); }
+void TremoloWaveform(ChannelState& ch, SampleBlock*, int, int y, int)
+{
+    ch.waveControl = static_cast<std::uint8_t>((ch.waveControl & 0x0F) | (y << 4));
+}
 void FinePanning(ChannelState& ch, SampleBlock*, int, int y, int)
 {
     ch.panning = y * 16;
@@ -462,11 +483,13 @@ void NoteDelayFirst(ChannelState& ch, SampleBlock*, int, int, int)
     ch.panning = ch.savedPanning;
     ch.flags = 0;
 }
-void PatternDelay(ChannelState&, SampleBlock*, int, int y, int) { Player.patternDelay = y * Player.speed; }
+void PatternDelay(ChannelState&, SampleBlock*, int, int y, int)
+{
+    Player.patternDelay = y * Player.speed;
+}
 void Retrigger(ChannelState& ch, SampleBlock*, int, int y, int)
 {
-    if (y != 0 && Player.tick % y == 0)
-        ch.flags |= FlagPitch | FlagVolume | FlagTrigger;
+    if (y != 0 && Player.tick % y == 0) ch.flags |= FlagPitch | FlagVolume | FlagTrigger;
 }
 void NoteCut(ChannelState& ch, SampleBlock*, int, int y, int)
 {
@@ -503,25 +526,29 @@ constexpr EffectAction ExtendedFirstTick[16] = {
 };
 
 constexpr EffectAction ExtendedLaterTick[16] = {
-    None, None, None, None, None, None, None, None, None, // E0..E8: first tick only
-    Retrigger,      // E9 retrigger
-    None, None,     // EA, EB: first tick only
-    NoteCut,        // EC note cut
-    NoteDelayLater, // ED note delay
-    None, None,     // EE, EF
+    None,           None, None, None, None, None, None, None, None, // E0..E8: first tick only
+    Retrigger,                                                      // E9 retrigger
+    None,           None,                                           // EA, EB: first tick only
+    NoteCut,                                                        // EC note cut
+    NoteDelayLater,                                                 // ED note delay
+    None,           None,                                           // EE, EF
 };
 
-void ExtendedFirst(ChannelState& ch, SampleBlock* smp, int x, int y, int p) { ExtendedFirstTick[x](ch, smp, x, y, p); }
-void ExtendedLater(ChannelState& ch, SampleBlock* smp, int x, int y, int p) { ExtendedLaterTick[x](ch, smp, x, y, p); }
+void ExtendedFirst(ChannelState& ch, SampleBlock* smp, int x, int y, int p)
+{
+    ExtendedFirstTick[x](ch, smp, x, y, p);
+}
+void ExtendedLater(ChannelState& ch, SampleBlock* smp, int x, int y, int p)
+{
+    ExtendedLaterTick[x](ch, smp, x, y, p);
+}
 
 } // namespace
 
 std::int32_t BoundPeriod(std::int64_t period)
 {
-    if (period > PeriodBound)
-        return PeriodBound;
-    if (period < -PeriodBound)
-        return -PeriodBound;
+    if (period > PeriodBound) return PeriodBound;
+    if (period < -PeriodBound) return -PeriodBound;
     return static_cast<std::int32_t>(period);
 }
 
@@ -535,24 +562,20 @@ std::int32_t BoundPanning(std::int64_t panning)
 
 void ResetWavePhases(ChannelState& ch)
 {
-    if ((ch.waveControl & 15) < 4)
-        ch.vibratoPhase = 0;
-    if (static_cast<std::int8_t>(ch.waveControl) < 0x4F)
-        ch.tremoloPhase = 0;
+    if ((ch.waveControl & 15) < 4) ch.vibratoPhase = 0;
+    if (static_cast<std::int8_t>(ch.waveControl) < 0x4F) ch.tremoloPhase = 0;
 }
 
 void EffectFirstTick(ChannelState& ch, SampleBlock* sample)
 {
     int p = ch.cell.param;
-    if (ch.cell.effect < 36)
-        FirstTick[ch.cell.effect](ch, sample, p >> 4, p & 15, p);
+    if (ch.cell.effect < 36) FirstTick[ch.cell.effect](ch, sample, p >> 4, p & 15, p);
 }
 
 void EffectLaterTick(ChannelState& ch, SampleBlock* sample)
 {
     int p = ch.cell.param;
-    if (ch.cell.effect < 36)
-        LaterTick[ch.cell.effect](ch, sample, p >> 4, p & 15, p);
+    if (ch.cell.effect < 36) LaterTick[ch.cell.effect](ch, sample, p >> 4, p & 15, p);
 }
 
 void VolumeColumnFirstTick(ChannelState& ch)
@@ -569,12 +592,20 @@ void VolumeColumnFirstTick(ChannelState& ch)
     case 0x9: ch.volume += y; break;
     case 0xA: ch.vibratoSpeed = static_cast<std::uint8_t>(y); break;
     case 0xB: ch.vibratoDepth = static_cast<std::uint8_t>(y); break;
-    case 0xC: ch.panning = y * 16; ch.flags |= FlagPanning; break;
-    case 0xD: ch.panning = BoundPanning(std::int64_t{ch.panning} - y); ch.flags |= FlagPanning; break;
-    case 0xE: ch.panning = BoundPanning(std::int64_t{ch.panning} + y); ch.flags |= FlagPanning; break;
+    case 0xC:
+        ch.panning = y * 16;
+        ch.flags |= FlagPanning;
+        break;
+    case 0xD:
+        ch.panning = BoundPanning(std::int64_t{ch.panning} - y);
+        ch.flags |= FlagPanning;
+        break;
+    case 0xE:
+        ch.panning = BoundPanning(std::int64_t{ch.panning} + y);
+        ch.flags |= FlagPanning;
+        break;
     case 0xF:
-        if (y)
-            ch.tonePortaSpeed = static_cast<std::uint8_t>(y * 16);
+        if (y) ch.tonePortaSpeed = static_cast<std::uint8_t>(y * 16);
         ch.targetPeriod = ch.notePeriod;
         ch.flags &= static_cast<std::uint8_t>(~FlagTrigger);
         break;
@@ -586,11 +617,26 @@ void VolumeColumnLaterTick(ChannelState& ch)
 {
     int v = ch.cell.volume, y = v & 15;
     switch (v >> 4) {
-    case 0x6: ch.volume -= y; ch.flags |= FlagVolume; break;
-    case 0x7: ch.volume += y; ch.flags |= FlagVolume; break;
-    case 0xB: ch.vibratoDepth = static_cast<std::uint8_t>(y); VibratoStep(ch); break;
-    case 0xD: ch.panning = BoundPanning(std::int64_t{ch.panning} - y); ch.flags |= FlagPanning; break;
-    case 0xE: ch.panning = BoundPanning(std::int64_t{ch.panning} + y); ch.flags |= FlagPanning; break;
+    case 0x6:
+        ch.volume -= y;
+        ch.flags |= FlagVolume;
+        break;
+    case 0x7:
+        ch.volume += y;
+        ch.flags |= FlagVolume;
+        break;
+    case 0xB:
+        ch.vibratoDepth = static_cast<std::uint8_t>(y);
+        VibratoStep(ch);
+        break;
+    case 0xD:
+        ch.panning = BoundPanning(std::int64_t{ch.panning} - y);
+        ch.flags |= FlagPanning;
+        break;
+    case 0xE:
+        ch.panning = BoundPanning(std::int64_t{ch.panning} + y);
+        ch.flags |= FlagPanning;
+        break;
     case 0xF: TonePortaStep(ch); break;
     default: break;
     }

@@ -20,7 +20,8 @@ constexpr std::uint32_t SampleHeaderBytes = 40;
 std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t U32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
 }
 
 std::uint8_t ReadByte()
@@ -38,17 +39,13 @@ bool LoadPattern(PatternEntry& pattern)
     std::uint16_t packed = U16(h + 7);
     pattern.rows = rows;
     pattern.cells = nullptr;
-    if (packed == 0)
-        return true;
-    if (rows < 1 || rows > 256)
-        return false;
+    if (packed == 0) return true;
+    if (rows < 1 || rows > 256) return false;
     std::uint32_t count = rows * static_cast<std::uint32_t>(Player.channels);
     // Every cell takes at least one byte: cells the source cannot hold would all read as empty.
-    if (SourceRemaining() == 0)
-        return true;
+    if (SourceRemaining() == 0) return true;
     pattern.cells = static_cast<Cell*>(ArenaAlloc(count * sizeof(Cell)));
-    if (!pattern.cells)
-        return false;
+    if (!pattern.cells) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         Cell& c = pattern.cells[i];
         std::uint8_t first = ReadByte();
@@ -65,8 +62,7 @@ bool LoadPattern(PatternEntry& pattern)
             c.effect = ReadByte();
             c.param = ReadByte();
         }
-        if (c.instrument > Player.instrumentCount)
-            c.instrument = 0;
+        if (c.instrument > Player.instrumentCount) c.instrument = 0;
     }
     return true;
 }
@@ -82,17 +78,14 @@ void ReadEnvelope(const std::uint8_t* p, EnvelopePoint* points)
 
 void FixEnvelope(std::uint8_t& count, std::uint8_t& type)
 {
-    if (count > EnvelopePoints)
-        count = EnvelopePoints;
-    if (count < 2)
-        type = 0;
+    if (count > EnvelopePoints) count = EnvelopePoints;
+    if (count < 2) type = 0;
 }
 
 // Bytes of source data a sample of `length` samples takes.
 std::uint64_t DataBytes(const SampleBlock& s, std::uint32_t length)
 {
-    if (s.packing == 0xAD)
-        return 16 + (std::uint64_t(length) + 1) / 2;
+    if (s.packing == 0xAD) return 16 + (std::uint64_t(length) + 1) / 2;
     return s.is16Bit ? 2 * std::uint64_t(length) : length;
 }
 
@@ -109,10 +102,8 @@ std::uint32_t SamplesIn(const SampleBlock& s, std::uint64_t bytes)
 
 void ApplyLoopRules(SampleBlock& s)
 {
-    if (s.loopStart > s.length)
-        s.loopStart = s.length;
-    if (std::uint64_t(s.loopStart) + s.loopLength > s.length)
-        s.loopLength = s.length - s.loopStart;
+    if (s.loopStart > s.length) s.loopStart = s.length;
+    if (std::uint64_t(s.loopStart) + s.loopLength > s.length) s.loopLength = s.length - s.loopStart;
     if (s.loopType == 0 || s.loopLength == 0) {
         s.loopStart = 0;
         s.loopLength = s.length;
@@ -203,8 +194,7 @@ bool LoadInstrument(InstrumentRecord& inst)
         FixEnvelope(inst.panningCount, inst.panningType);
     }
     SourceSeek(static_cast<std::int64_t>(start + headerSize), SeekAbsolute);
-    if (sampleCount == 0)
-        return true;
+    if (sampleCount == 0) return true;
 
     SampleBlock headers[SamplesPerInstrument] = {};
     for (int i = 0; i < sampleCount; ++i) {
@@ -226,24 +216,22 @@ bool LoadInstrument(InstrumentRecord& inst)
             s.loopStart /= 2;
             s.loopLength /= 2;
         }
-        if (s.length >= MaxSampleLength)
-            return false;
+        if (s.length >= MaxSampleLength) return false;
     }
     // The data follows the headers, sample after sample: each is cut to what is left of it.
     std::uint64_t remaining = SourceRemaining();
     for (int i = 0; i < sampleCount; ++i) {
         SampleBlock& s = headers[i];
         std::uint32_t fits = SamplesIn(s, remaining);
-        if (s.length > fits)
-            s.length = fits;
+        if (s.length > fits) s.length = fits;
         std::uint64_t used = DataBytes(s, s.length);
         remaining = used < remaining ? remaining - used : 0;
         ApplyLoopRules(s);
     }
     for (int i = 0; i < sampleCount; ++i) {
-        SampleBlock* block = static_cast<SampleBlock*>(ArenaAlloc(sizeof(SampleBlock) + 2 * std::size_t(headers[i].length) + 6));
-        if (!block)
-            return false;
+        SampleBlock* block = static_cast<SampleBlock*>(
+            ArenaAlloc(sizeof(SampleBlock) + 2 * std::size_t(headers[i].length) + 6));
+        if (!block) return false;
         *block = headers[i];
         block->data = reinterpret_cast<std::int16_t*>(block + 1);
         inst.samples[i] = block;
@@ -256,8 +244,7 @@ bool LoadInstrument(InstrumentRecord& inst)
             std::int8_t table[16];
             SourceRead(table, 16);
         }
-        if (s.length > 0)
-            PlaceGuard(s);
+        if (s.length > 0) PlaceGuard(s);
     }
     return true;
 }
@@ -273,22 +260,19 @@ bool LoadModule(char title[24])
     std::memset(title, 0, 24);
     for (int i = 0, n = 0; i < 20; ++i) {
         std::uint8_t c = h[17 + i];
-        if (c >= 0x20 && c <= 0x7F)
-            title[n++] = static_cast<char>(c);
+        if (c >= 0x20 && c <= 0x7F) title[n++] = static_cast<char>(c);
     }
 
     int songLength = U16(h + 64);
     int patternCount = U16(h + 70);
-    if (songLength < 1 || songLength > 256 || patternCount < 1)
-        return false;
+    if (songLength < 1 || songLength > 256 || patternCount < 1) return false;
     int highest = 0;
     for (int i = 0; i < songLength; ++i)
-        if (h[80 + i] > highest)
-            highest = h[80 + i];
-    std::uint32_t tableSize = static_cast<std::uint32_t>(patternCount > highest + 1 ? patternCount : highest + 1);
+        if (h[80 + i] > highest) highest = h[80 + i];
+    std::uint32_t tableSize =
+        static_cast<std::uint32_t>(patternCount > highest + 1 ? patternCount : highest + 1);
     int channels = h[68];
-    if (channels == 0 || channels > MaxChannels)
-        return false;
+    if (channels == 0 || channels > MaxChannels) return false;
 
     Player.songLength = songLength;
     Player.restart = U16(h + 66);
@@ -302,13 +286,14 @@ bool LoadModule(char title[24])
     std::size_t channelBytes = sizeof(ChannelState) * std::size_t(channels);
     std::size_t patternBytes = sizeof(PatternEntry) * tableSize;
     std::size_t instrumentBytes = sizeof(InstrumentRecord) * std::size_t(Player.instrumentCount);
-    char* block = static_cast<char*>(ArenaAlloc(voiceBytes + channelBytes + patternBytes + instrumentBytes));
-    if (!block)
-        return false;
+    char* block =
+        static_cast<char*>(ArenaAlloc(voiceBytes + channelBytes + patternBytes + instrumentBytes));
+    if (!block) return false;
     Player.voices = reinterpret_cast<Voice*>(block);
     Player.channel = reinterpret_cast<ChannelState*>(block + voiceBytes);
     Player.patterns = reinterpret_cast<PatternEntry*>(block + voiceBytes + channelBytes);
-    Player.instruments = reinterpret_cast<InstrumentRecord*>(block + voiceBytes + channelBytes + patternBytes);
+    Player.instruments =
+        reinterpret_cast<InstrumentRecord*>(block + voiceBytes + channelBytes + patternBytes);
     for (int c = 0; c < channels; ++c) {
         Player.channel[c].voice = &Player.voices[2 * c];
         Player.voices[2 * c].direction = 1;
@@ -320,8 +305,7 @@ bool LoadModule(char title[24])
     Player.speed = U16(h + 76);
 
     for (int p = 0; p < patternCount; ++p)
-        if (!LoadPattern(Player.patterns[p]))
-            return false;
+        if (!LoadPattern(Player.patterns[p])) return false;
     for (std::uint32_t p = static_cast<std::uint32_t>(patternCount); p < tableSize; ++p) {
         Player.patterns[p].rows = 64;
         Player.patterns[p].cells = nullptr;
@@ -334,7 +318,6 @@ bool LoadModule(char title[24])
     Player.row = 0;
 
     for (int i = 0; i < Player.instrumentCount; ++i)
-        if (!LoadInstrument(Player.instruments[i]))
-            return false;
+        if (!LoadInstrument(Player.instruments[i])) return false;
     return true;
 }

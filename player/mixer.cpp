@@ -16,13 +16,15 @@ void SetTargets(Voice& v)
     v.targetLeft = v.volume * (255 - v.finalPanning) / 255;
 }
 
-Fixed32_32 LoopEnd(const SampleBlock& s) { return Fixed32_32(s.loopStart + s.loopLength) << Fixed32_32FracBits; }
+Fixed32_32 LoopEnd(const SampleBlock& s)
+{
+    return Fixed32_32(s.loopStart + s.loopLength) << Fixed32_32FracBits;
+}
 Fixed32_32 LoopStart(const SampleBlock& s) { return Fixed32_32(s.loopStart) << Fixed32_32FracBits; }
 
 void StartRampIfNeeded(Voice& v)
 {
-    if (v.rampFrames != 0 && v.targetLeft == v.lastLeft && v.targetRight == v.lastRight)
-        return;
+    if (v.rampFrames != 0 && v.targetLeft == v.lastLeft && v.targetRight == v.lastRight) return;
     v.lastLeft = static_cast<std::int16_t>(v.targetLeft);
     v.lastRight = static_cast<std::int16_t>(v.targetRight);
     v.deltaLeft = ((v.targetLeft * RampFrames) - v.currentLeft) >> 6;
@@ -112,8 +114,7 @@ bool PassBoundary(Voice& v)
         else
             t = 2 * span - 1 - (v.position - lo);
         t %= 2 * span;
-        if (t < 0)
-            t += 2 * span;
+        if (t < 0) t += 2 * span;
         if (t < span) {
             v.position = lo + t;
             v.direction = 1;
@@ -136,16 +137,13 @@ void MixVoice(Voice& v, std::int64_t* out, int count)
         Fixed32_32 distance;
         if (v.direction > 0) {
             Fixed32_32 end = LoopEnd(s);
-            if (v.position >= end)
-                end = Fixed32_32(s.length) << Fixed32_32FracBits;
+            if (v.position >= end) end = Fixed32_32(s.length) << Fixed32_32FracBits;
             distance = end - v.position;
         } else {
             distance = v.position - LoopStart(s);
         }
-        if (distance < 0)
-            return;
-        if ((v.step >> 5) == 0)
-            v.step = SlowestStepFraction;
+        if (distance < 0) return;
+        if ((v.step >> 5) == 0) v.step = SlowestStepFraction;
         // Frames to the boundary, rounded up. Distance (below 2^55) and step (below 2^37) fit
         // 64 bits with room, so the division is exact: every frame mixed before the boundary
         // reads inside the loop and its guard, and k is 0 only on the boundary itself.
@@ -172,13 +170,10 @@ void MixVoice(Voice& v, std::int64_t* out, int count)
                     v.deltaRight = 0;
                 }
             }
-            if (cutByRamp)
-                continue;
+            if (cutByRamp) continue;
         }
-        if (!boundary)
-            return;
-        if (!PassBoundary(v))
-            return;
+        if (!boundary) return;
+        if (!PassBoundary(v)) return;
     }
 }
 
@@ -217,12 +212,11 @@ void UpdateVoice(ChannelState& ch, SampleBlock* sample, const InstrumentRecord*)
         v.startOffset = 0;
     }
     Voice& v = *ch.voice;
-    if (ch.volume < 0)
-        ch.volume = 0;
-    if (ch.volume > 64)
-        ch.volume = 64;
+    if (ch.volume < 0) ch.volume = 0;
+    if (ch.volume > 64) ch.volume = 64;
     if (ch.flags & FlagVolume) {
-        std::int32_t f = (ch.volume + ch.volumeOffset) * ch.volumeEnv.value * Player.globalVolume * 255;
+        std::int32_t f =
+            (ch.volume + ch.volumeOffset) * ch.volumeEnv.value * Player.globalVolume * 255;
         v.volume = static_cast<std::int32_t>((std::int64_t{f} * ch.fadeout) >> 35);
         SetTargets(v);
     }
@@ -230,8 +224,7 @@ void UpdateVoice(ChannelState& ch, SampleBlock* sample, const InstrumentRecord*)
         std::int32_t pan = ch.panning;
         std::int32_t room = (128 - std::abs(pan - 128)) >> 5;
         std::int32_t p = pan + (ch.panningEnv.value - 32) * room;
-        if (p < 0)
-            p = 0;
+        if (p < 0) p = 0;
         if (p >= 255) {
             v.finalPanning = 255;
             v.targetRight = v.volume;
@@ -241,14 +234,12 @@ void UpdateVoice(ChannelState& ch, SampleBlock* sample, const InstrumentRecord*)
         }
         v.targetLeft = v.volume * (255 - v.finalPanning) / 255;
     }
-    if (ch.flags & FlagPitch)
-        v.step = FrequencyStep(PeriodFrequency(ch.period, ch.periodOffset));
+    if (ch.flags & FlagPitch) v.step = FrequencyStep(PeriodFrequency(ch.period, ch.periodOffset));
 }
 
 void MixVoices(std::int64_t* destination, int count)
 {
     int voices = 2 * Player.channels;
     for (int i = 0; i < voices; ++i)
-        if (Player.voices[i].sample)
-            MixVoice(Player.voices[i], destination, count);
+        if (Player.voices[i].sample) MixVoice(Player.voices[i], destination, count);
 }

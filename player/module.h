@@ -147,10 +147,10 @@ struct PlayerState {
     PatternEntry* patterns;
     InstrumentRecord* instruments;
     ChannelState* channel;
-    Voice* voices; // two per channel
-    bool jumpThisRow; // a B came in an earlier channel of the row being read
-    bool endPending;  // play-once: the last row is playing; stop at the next row
-    bool ended;       // play-once: ran off the end
+    Voice* voices;           // two per channel
+    bool jumpThisRow;        // a B came in an earlier channel of the row being read
+    bool endPending;         // play-once: the last row is playing; stop at the next row
+    bool ended;              // play-once: ran off the end
     std::uint64_t tickSteps; // counted from 0, for the trace
 };
 

@@ -142,7 +142,7 @@ int PlayModule(const void* source, std::uint32_t size, std::uint32_t flags)
     StopModule();
     if (!source) return 0;
 
-    SourceKind kind = (flags & ModuleInMemory) ? SourceMemory
+    SourceKind kind = (flags & ModuleInMemory)   ? SourceMemory
                       : (flags & ModuleFromFile) ? SourceFile
                                                  : SourceResource;
     Shared.playOnce.store((flags & ModulePlayOnce) ? 1 : 0, std::memory_order_relaxed);
@@ -186,15 +186,9 @@ int PlayModule(const void* source, std::uint32_t size, std::uint32_t flags)
     return 1;
 }
 
-void PauseModule()
-{
-    Shared.paused.store(1, std::memory_order_relaxed);
-}
+void PauseModule() { Shared.paused.store(1, std::memory_order_relaxed); }
 
-void ResumeModule()
-{
-    Shared.paused.store(0, std::memory_order_relaxed);
-}
+void ResumeModule() { Shared.paused.store(0, std::memory_order_relaxed); }
 
 void SetModuleVolume(int level)
 {
@@ -214,10 +208,7 @@ std::uint32_t GetModulePosition()
     return Shared.positions[heard].load(std::memory_order_relaxed);
 }
 
-std::uint32_t GetModuleTime()
-{
-    return Shared.timeMs.load(std::memory_order_relaxed);
-}
+std::uint32_t GetModuleTime() { return Shared.timeMs.load(std::memory_order_relaxed); }
 
 const char* GetModuleTitle()
 {

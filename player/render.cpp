@@ -41,8 +41,7 @@ bool LoadSong(const void* source, std::uint32_t size, SourceKind kind)
 {
     ReleaseSong();
     Player = PlayerState{};
-    if (!ArenaCreate())
-        return false;
+    if (!ArenaCreate()) return false;
     bool ok = SourceOpen(source, size, kind) && LoadModule(Render.title);
     SourceClose();
     if (!ok) {
@@ -89,12 +88,14 @@ bool MixBlock()
             if (static_cast<std::uint32_t>(run) > Player.samplesLeft)
                 run = static_cast<int>(Player.samplesLeft);
             MixVoices(Render.mix + 2 * frame, run);
-            Shared.timeMs.fetch_add(static_cast<std::uint32_t>(run * 20 / 960), std::memory_order_relaxed);
+            Shared.timeMs.fetch_add(static_cast<std::uint32_t>(run * 20 / 960),
+                                    std::memory_order_relaxed);
             frame += run;
             Player.samplesLeft -= static_cast<std::uint32_t>(run);
         }
         if (playing)
-            Shared.positions[b].store((std::uint32_t(Player.order) << 16) | (std::uint32_t(Player.row) & 0xFFFF),
+            Shared.positions[b].store((std::uint32_t(Player.order) << 16) |
+                                          (std::uint32_t(Player.row) & 0xFFFF),
                                       std::memory_order_relaxed);
     } else if (Render.loaded && Player.ended) {
         playing = false;
@@ -108,8 +109,7 @@ bool MixBlock()
         std::int64_t x = Render.mix[i];
         std::int64_t m = x < 0 ? -x : x;
         std::int64_t q = m / OutputDivisor + (m % OutputDivisor >= OutputDivisor / 2 ? 1 : 0);
-        if (q >= 32768)
-            q = 32767; // symmetric: -32767 is the lowest output
+        if (q >= 32768) q = 32767; // symmetric: -32767 is the lowest output
         q = (q * master) >> 15;
         sum[i & 1] += q;
         out[i] = static_cast<std::int16_t>(x < 0 ? -q : q);
@@ -118,6 +118,7 @@ bool MixBlock()
     if (paused)
         Shared.levels[b].store(0, std::memory_order_relaxed);
     else
-        Shared.levels[b].store(static_cast<std::uint32_t>(((sum[0] >> 10) << 16) | (sum[1] >> 10)), std::memory_order_relaxed);
+        Shared.levels[b].store(static_cast<std::uint32_t>(((sum[0] >> 10) << 16) | (sum[1] >> 10)),
+                               std::memory_order_relaxed);
     return playing;
 }

@@ -19,8 +19,7 @@ constexpr std::int8_t QuarterSine[65] = {
 const PatternEntry* CurrentPattern()
 {
     int order = Player.order;
-    if (order < 0 || order >= Player.songLength)
-        return nullptr;
+    if (order < 0 || order >= Player.songLength) return nullptr;
     std::uint32_t p = Player.orderTable[order];
     return p < Player.patternCount ? &Player.patterns[p] : nullptr;
 }
@@ -47,11 +46,9 @@ void AutoVibrato(ChannelState& ch, const InstrumentRecord* inst)
         switch (inst->vibratoType) {
         case 0: {
             int i = phase & 127;
-            if (i > 64)
-                i = 128 - i;
+            if (i > 64) i = 128 - i;
             w = QuarterSine[i];
-            if (phase >= 128)
-                w = -w;
+            if (phase >= 128) w = -w;
             break;
         }
         case 1: w = phase < 128 ? 64 : -64; break;
@@ -59,10 +56,11 @@ void AutoVibrato(ChannelState& ch, const InstrumentRecord* inst)
         default: w = (128 - ((128 - phase) & 255)) >> 1; break;
         }
         int a = w * inst->vibratoDepth;
-        if (inst->vibratoSweep != 0)
-            a = a * ch.autoVibratoCounter / inst->vibratoSweep;
+        if (inst->vibratoSweep != 0) a = a * ch.autoVibratoCounter / inst->vibratoSweep;
         ch.periodOffset += a >> 6;
-        ch.autoVibratoCounter = ch.autoVibratoCounter + 1 < inst->vibratoSweep ? ch.autoVibratoCounter + 1 : inst->vibratoSweep;
+        ch.autoVibratoCounter = ch.autoVibratoCounter + 1 < inst->vibratoSweep
+                                    ? ch.autoVibratoCounter + 1
+                                    : inst->vibratoSweep;
         ch.autoVibratoPhase = (phase + inst->vibratoRate) & 255;
     }
     ch.flags |= FlagPitch;
@@ -97,8 +95,7 @@ void ProcessRow()
         ch.cell = cell;
         bool tonePorta = cell.effect == 3 || cell.effect == 5;
         if (!tonePorta) {
-            if (cell.instrument)
-                ch.instrument = static_cast<std::uint8_t>(cell.instrument - 1);
+            if (cell.instrument) ch.instrument = static_cast<std::uint8_t>(cell.instrument - 1);
             if (cell.note >= 1 && cell.note <= 96)
                 ch.note = static_cast<std::uint8_t>(cell.note - 1);
         }
@@ -115,8 +112,7 @@ void ProcessRow()
         if (cell.note >= 1 && cell.note <= 96) {
             ch.noteIndex = static_cast<std::uint8_t>(cell.note - 1 + smp->relativeNote);
             ch.notePeriod = NotePeriod(ch.noteIndex, smp->finetune);
-            if (!tonePorta && cell.volume < 0xF0)
-                ch.period = ch.notePeriod;
+            if (!tonePorta && cell.volume < 0xF0) ch.period = ch.notePeriod;
             ch.flags |= FlagTrigger;
         }
         if (cell.instrument) {
@@ -134,19 +130,15 @@ void ProcessRow()
             ch.flags |= FlagVolume | FlagPanning;
         }
         VolumeColumnFirstTick(ch);
-        if (cell.note >= 97 || cell.effect == 20)
-            ch.released = true;
+        if (cell.note >= 97 || cell.effect == 20) ch.released = true;
         const InstrumentRecord* inst = ChannelInstrument(ch);
         if (inst && (inst->volumeType & 1))
             StepVolumeEnvelope(ch, inst);
         else if (ch.released)
             ch.volumeEnv.value = 0;
-        if (inst && (inst->panningType & 1))
-            StepPanningEnvelope(ch, inst);
-        if (ch.released)
-            Fadeout(ch, inst);
-        if (cell.effect >= 1 && cell.effect <= 33)
-            EffectFirstTick(ch, smp);
+        if (inst && (inst->panningType & 1)) StepPanningEnvelope(ch, inst);
+        if (ch.released) Fadeout(ch, inst);
+        if (cell.effect >= 1 && cell.effect <= 33) EffectFirstTick(ch, smp);
         AutoVibrato(ch, inst);
         UpdateVoice(ch, smp, inst);
     }
@@ -161,17 +153,14 @@ void ProcessTick()
         ch.volumeOffset = 0;
         ch.periodOffset = 0;
         ch.flags = 0;
-        if (inst && (inst->volumeType & 1))
-            StepVolumeEnvelope(ch, inst);
-        if (inst && (inst->panningType & 1))
-            StepPanningEnvelope(ch, inst);
+        if (inst && (inst->volumeType & 1)) StepVolumeEnvelope(ch, inst);
+        if (inst && (inst->panningType & 1)) StepPanningEnvelope(ch, inst);
         if (ch.released) {
             Fadeout(ch, inst);
             ch.flags |= FlagVolume;
         }
         VolumeColumnLaterTick(ch);
-        if (ch.cell.effect <= 29)
-            EffectLaterTick(ch, smp);
+        if (ch.cell.effect <= 29) EffectLaterTick(ch, smp);
         AutoVibrato(ch, inst);
         UpdateVoice(ch, smp, inst);
     }
@@ -183,27 +172,23 @@ SampleBlock EmptySample = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, EmptyData};
 
 const InstrumentRecord* ChannelInstrument(const ChannelState& ch)
 {
-    if (ch.instrument >= Player.instrumentCount)
-        return nullptr;
+    if (ch.instrument >= Player.instrumentCount) return nullptr;
     return &Player.instruments[ch.instrument];
 }
 
 SampleBlock* ChannelSample(const ChannelState& ch)
 {
     const InstrumentRecord* inst = ChannelInstrument(ch);
-    if (!inst)
-        return &EmptySample;
+    if (!inst) return &EmptySample;
     std::uint8_t n = inst->sampleForNote[ch.note < 96 ? ch.note : 0];
-    if (n >= SamplesPerInstrument || !inst->samples[n])
-        return &EmptySample;
+    if (n >= SamplesPerInstrument || !inst->samples[n]) return &EmptySample;
     return inst->samples[n];
 }
 
 void StepEnvelope(EnvelopeState& env, const EnvelopePoint* points, int count, int sustain,
                   int loopStart, int loopEnd, int type, bool released)
 {
-    if (env.finished)
-        return;
+    if (env.finished) return;
     if (env.index >= count) {
         env.position += 1;
         env.value = env.accumulator >> Fixed16_16FracBits;
@@ -248,13 +233,10 @@ void TickStep()
         }
         int order = Shared.pendingOrder.exchange(-1, std::memory_order_relaxed);
         int row = Shared.pendingRow.exchange(-1, std::memory_order_relaxed);
-        if (order >= 0)
-            Player.order = order < Player.songLength ? order : 0;
-        if (row >= 0)
-            Player.row = row;
+        if (order >= 0) Player.order = order < Player.songLength ? order : 0;
+        if (row >= 0) Player.row = row;
         // A break or loop row that this pattern does not have starts the pattern at its top.
-        if (static_cast<std::uint32_t>(Player.row) >= CurrentRows())
-            Player.row = 0;
+        if (static_cast<std::uint32_t>(Player.row) >= CurrentRows()) Player.row = 0;
         ProcessRow();
         if (Shared.pendingRow.load(std::memory_order_relaxed) < 0) {
             if (static_cast<std::uint32_t>(Player.row) + 1 < CurrentRows()) {
@@ -265,7 +247,8 @@ void TickStep()
             } else if (Shared.playOnce.load(std::memory_order_relaxed)) {
                 Player.endPending = true; // the last row still plays out
             } else {
-                Shared.pendingOrder.store(Player.restart < Player.songLength ? Player.restart : 0, std::memory_order_relaxed);
+                Shared.pendingOrder.store(Player.restart < Player.songLength ? Player.restart : 0,
+                                          std::memory_order_relaxed);
                 Shared.pendingRow.store(0, std::memory_order_relaxed);
             }
         }

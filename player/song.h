@@ -6,29 +6,29 @@
 #include <cstdint>
 
 constexpr int RingBlocks = 16;
-constexpr int BlockFrames = 1024;                 // stereo frames per block, about 21.3 ms
-constexpr int BlockBytes = BlockFrames * 4;       // 16-bit left, 16-bit right
+constexpr int BlockFrames = 1024;           // stereo frames per block, about 21.3 ms
+constexpr int BlockBytes = BlockFrames * 4; // 16-bit left, 16-bit right
 constexpr int RingBytes = RingBlocks * BlockBytes;
 static_assert(RingBytes == 65536, "the ring is 16 blocks of 4096 bytes");
 
 // Every word that both threads touch. Each is a lock-free atomic, read and written relaxed:
 // a reader sees either the old or the new value, as with single aligned words.
 struct PlayerShared {
-    std::atomic<std::uint32_t> stopRequest{0}; // non-zero asks the mixer thread to end
-    std::atomic<std::uint32_t> playOnce{0};    // end playback at the end of the song
-    std::atomic<std::uint32_t> paused{0};      // blocks are silence, the song does not move
-    std::atomic<std::int32_t> masterVolume{0}; // 0..32768; 0 means never set
-    std::atomic<std::int32_t> pendingOrder{-1};// where the next row comes from (-1: none)
+    std::atomic<std::uint32_t> stopRequest{0};  // non-zero asks the mixer thread to end
+    std::atomic<std::uint32_t> playOnce{0};     // end playback at the end of the song
+    std::atomic<std::uint32_t> paused{0};       // blocks are silence, the song does not move
+    std::atomic<std::int32_t> masterVolume{0};  // 0..32768; 0 means never set
+    std::atomic<std::int32_t> pendingOrder{-1}; // where the next row comes from (-1: none)
     std::atomic<std::int32_t> pendingRow{-1};
-    std::atomic<std::uint32_t> heardIndex{0};  // the ring block the device is playing
-    std::atomic<std::uint32_t> timeMs{0};      // time counter in milliseconds
+    std::atomic<std::uint32_t> heardIndex{0};              // the ring block the device is playing
+    std::atomic<std::uint32_t> timeMs{0};                  // time counter in milliseconds
     std::atomic<std::uint32_t> levels[RingBlocks] = {};    // (left << 16) | right
     std::atomic<std::uint32_t> positions[RingBlocks] = {}; // (order << 16) | row
 };
 extern PlayerShared Shared;
 
 extern std::int16_t OutputRing[RingBytes / 2]; // left, right, left, right, ...
-extern int BlockIndex;                          // the next ring block to render
+extern int BlockIndex;                         // the next ring block to render
 
 enum SourceKind { SourceMemory, SourceFile, SourceResource };
 

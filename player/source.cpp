@@ -14,7 +14,7 @@ constexpr std::uint32_t CacheBytes = 8192;
 struct SourceState {
     int kind;
     const std::uint8_t* base;
-    std::uint64_t length;   // bounds the seeks
+    std::uint64_t length; // bounds the seeks
     std::uint64_t position;
     std::FILE* file;
     std::uint64_t fileSize; // what the file can deliver, for bounding allocations
@@ -26,11 +26,9 @@ SourceState Source;
 
 void MemoryRead(std::uint8_t* dst, std::uint32_t count)
 {
-    if (Source.position >= Source.length)
-        return;
+    if (Source.position >= Source.length) return;
     std::uint64_t n = Source.length - Source.position;
-    if (n > count)
-        n = count;
+    if (n > count) n = count;
     std::memcpy(dst, Source.base + Source.position, n);
     Source.position += count; // the position moves on by count even when fewer were copied
 }
@@ -38,8 +36,7 @@ void MemoryRead(std::uint8_t* dst, std::uint32_t count)
 void FileFetch(std::uint64_t offset, std::uint8_t* dst, std::uint32_t count)
 {
     // A seek beyond the end or a short read simply leaves the rest as it was.
-    if (std::fseek(Source.file, static_cast<long>(offset), SEEK_SET) != 0)
-        return;
+    if (std::fseek(Source.file, static_cast<long>(offset), SEEK_SET) != 0) return;
     (void)std::fread(dst, 1, count, Source.file);
 }
 
@@ -49,15 +46,16 @@ void FileRead(std::uint8_t* dst, std::uint32_t count)
     std::uint64_t end = pos + count;
     bool copied = false;
     while (pos < end) {
-        if (Source.cacheFill && pos >= Source.cacheOffset && pos < Source.cacheOffset + CacheBytes) {
+        if (Source.cacheFill && pos >= Source.cacheOffset &&
+            pos < Source.cacheOffset + CacheBytes) {
             std::uint64_t n = Source.cacheOffset + CacheBytes - pos;
-            if (n > end - pos)
-                n = end - pos;
+            if (n > end - pos) n = end - pos;
             // only what the file really held counts as delivered
             std::uint64_t valid = Source.cacheOffset + Source.cacheFill;
             if (pos < valid) {
                 std::uint64_t v = valid - pos < n ? valid - pos : n;
-                std::memcpy(dst + (pos - Source.position), Source.cache + (pos - Source.cacheOffset), v);
+                std::memcpy(dst + (pos - Source.position),
+                            Source.cache + (pos - Source.cacheOffset), v);
                 copied = true;
             }
             pos += n;
@@ -67,7 +65,8 @@ void FileRead(std::uint8_t* dst, std::uint32_t count)
         std::uint64_t directEnd = end & ~std::uint64_t(CacheBytes - 1);
         if (pos % CacheBytes == 0 && directEnd > pos) {
             if (pos < Source.fileSize) {
-                FileFetch(pos, dst + (pos - Source.position), static_cast<std::uint32_t>(directEnd - pos));
+                FileFetch(pos, dst + (pos - Source.position),
+                          static_cast<std::uint32_t>(directEnd - pos));
                 copied = true;
             }
             pos = directEnd;
@@ -84,8 +83,7 @@ void FileRead(std::uint8_t* dst, std::uint32_t count)
             break; // nothing lies there
         }
     }
-    if (copied)
-        Source.position += count;
+    if (copied) Source.position += count;
 }
 
 } // namespace
@@ -99,8 +97,7 @@ bool SourceOpen(const void* source, std::uint32_t size, int kind)
     Source.cacheOffset = 0;
     switch (kind) {
     case SourceMemory:
-        if (!source)
-            return false;
+        if (!source) return false;
         Source.base = static_cast<const std::uint8_t*>(source);
         Source.length = size;
         return true;
@@ -110,18 +107,15 @@ bool SourceOpen(const void* source, std::uint32_t size, int kind)
         std::uintptr_t id = reinterpret_cast<std::uintptr_t>(source);
         bool found = id < 65536 ? FindResourceById(static_cast<int>(id), &data, &bytes)
                                 : FindResource(static_cast<const char*>(source), &data, &bytes);
-        if (!found)
-            return false; // a resource that is not there fails the load
+        if (!found) return false; // a resource that is not there fails the load
         Source.base = data;
         Source.length = bytes;
         return true;
     }
     case SourceFile: {
-        if (!source)
-            return false;
+        if (!source) return false;
         Source.file = std::fopen(static_cast<const char*>(source), "rb");
-        if (!Source.file)
-            return false; // a file that cannot be opened fails the load
+        if (!Source.file) return false; // a file that cannot be opened fails the load
         Source.fileSize = 0;
         if (std::fseek(Source.file, 0, SEEK_END) == 0) {
             long n = std::ftell(Source.file);
@@ -130,18 +124,15 @@ bool SourceOpen(const void* source, std::uint32_t size, int kind)
         Source.length = 0xFFFFFFFFu;
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
 void SourceRead(void* destination, std::uint32_t count)
 {
-    if (count == 0)
-        return;
+    if (count == 0) return;
     if (Source.kind == SourceFile) {
-        if (Source.file)
-            FileRead(static_cast<std::uint8_t*>(destination), count);
+        if (Source.file) FileRead(static_cast<std::uint8_t*>(destination), count);
     } else if (Source.base) {
         MemoryRead(static_cast<std::uint8_t*>(destination), count);
     }
@@ -149,7 +140,8 @@ void SourceRead(void* destination, std::uint32_t count)
 
 void SourceSeek(std::int64_t offset, SeekMode mode)
 {
-    std::int64_t target = mode == SeekAbsolute ? offset : static_cast<std::int64_t>(Source.position) + offset;
+    std::int64_t target =
+        mode == SeekAbsolute ? offset : static_cast<std::int64_t>(Source.position) + offset;
     if (target >= 0 && static_cast<std::uint64_t>(target) <= Source.length)
         Source.position = static_cast<std::uint64_t>(target);
 }
@@ -164,8 +156,7 @@ std::uint64_t SourceRemaining()
 
 void SourceClose()
 {
-    if (Source.file)
-        std::fclose(Source.file);
+    if (Source.file) std::fclose(Source.file);
     Source.file = nullptr;
     Source.base = nullptr;
     Source.length = 0;

@@ -185,7 +185,6 @@ TEST(AssetCatalogue, TheSkyHasNoTransparentPixel)
     EXPECT_EQ(std::count(sky.pixels.begin(), sky.pixels.end(), 0u), 0);
 }
 
-
 // Black pixels that cannot be reached from the edge of the picture through black pixels (eight
 // neighbours): holes in an object, where a dark part turned into the key colour.
 int EnclosedBlack(const Picture& p)
@@ -193,11 +192,9 @@ int EnclosedBlack(const Picture& p)
     std::vector<char> reached(p.pixels.size(), 0);
     std::vector<int> stack;
     auto push = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= p.width || y >= p.height)
-            return;
+        if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
         int i = y * p.width + x;
-        if (reached[i] || p.pixels[i] != 0)
-            return;
+        if (reached[i] || p.pixels[i] != 0) return;
         reached[i] = 1;
         stack.push_back(i);
     };
@@ -314,16 +311,14 @@ std::vector<std::uint8_t> TexelsOf(TextureHandle texture, int* w, int* h)
 {
     QueryTextureSize(texture, w, h);
     std::vector<std::uint8_t> t(static_cast<std::size_t>(std::max(*w, 0)) * std::max(*h, 0) * 4);
-    if (!t.empty())
-        ReadTexture(texture, t.data());
+    if (!t.empty()) ReadTexture(texture, t.data());
     return t;
 }
 
 // Index of the first differing texel, or -1.
 long FirstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
 {
-    if (a.size() != b.size())
-        return 0;
+    if (a.size() != b.size()) return 0;
     auto m = std::mismatch(a.begin(), a.end(), b.begin());
     return m.first == a.end() ? -1 : static_cast<long>((m.first - a.begin()) / 4);
 }
@@ -458,8 +453,9 @@ TEST_F(LoadedAssets, FontOneIsCutFromTheSheet)
         std::vector<std::uint8_t> texels = TexelsOf(glyph, &w, &h);
         ASSERT_EQ(w, 32);
         ASSERT_EQ(h, 32);
-        EXPECT_EQ(FirstDifference(texels, ExpectedTexels(sheet, n % 19 * 32, n / 19 * 32, 32, false)),
-                  -1);
+        EXPECT_EQ(
+            FirstDifference(texels, ExpectedTexels(sheet, n % 19 * 32, n / 19 * 32, 32, false)),
+            -1);
     }
 }
 

@@ -31,7 +31,8 @@ std::vector<std::uint8_t> Cut(const Area& a)
     for (int y = a.y; y < a.y + a.h; ++y)
         for (int x = a.x; x < a.x + a.w; ++x)
             for (int i = 0; i < 3; ++i)
-                out.push_back(ReadBack[(std::size_t(y) * 800 + std::size_t(x)) * 4 + std::size_t(i)]);
+                out.push_back(
+                    ReadBack[(std::size_t(y) * 800 + std::size_t(x)) * 4 + std::size_t(i)]);
     return out;
 }
 
@@ -93,8 +94,8 @@ TEST_F(Dashboard, ProgressFillWidth)
         int segmentIndex, trackLength, width;
     };
     const Case cases[] = {
-        {0, 4500, 0}, {1, 4500, 0}, {16, 4500, 1}, {2250, 4500, 148}, {4499, 4500, 295},
-        {4500, 4500, 296}, {1, 2, 148},
+        {0, 4500, 0},      {1, 4500, 0},      {16, 4500, 1}, {2250, 4500, 148},
+        {4499, 4500, 295}, {4500, 4500, 296}, {1, 2, 148},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.segmentIndex << " / " << c.trackLength);
@@ -208,8 +209,8 @@ TEST_F(Dashboard, NeedlesTurnClockwiseWithTheValue)
         int dx, dy; // tip from the centre
     };
     const Case cases[] = {
-        {0.0f, -50, 50}, {-0.01f, -50, 50}, {25.0f, -71, 0}, {50.0f, -50, -50},
-        {75.0f, 0, -71}, {150.0f, 50, 50},
+        {0.0f, -50, 50},   {-0.01f, -50, 50}, {25.0f, -71, 0},
+        {50.0f, -50, -50}, {75.0f, 0, -71},   {150.0f, 50, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -83,7 +83,8 @@ struct Car {
 std::string Describe(const Car& c)
 {
     char text[200];
-    std::snprintf(text, sizeof text, "speed %.9g lateral %.9g steer %.9g index %d pos %d distance %d oil %.9g",
+    std::snprintf(text, sizeof text,
+                  "speed %.9g lateral %.9g steer %.9g index %d pos %d distance %d oil %.9g",
                   double(c.speed), double(c.lateral), double(c.steer), c.index, c.pos, c.distance,
                   double(c.oil));
     return text;
@@ -98,8 +99,8 @@ struct DriveCase {
     float curve, hill; // of every record
     std::uint32_t keys;
     int frames;
-    Car end;                             // after the last frame's steering decay
-    std::vector<std::string> lastCalls;  // sound calls of the last frame, in order
+    Car end;                            // after the last frame's steering decay
+    std::vector<std::string> lastCalls; // sound calls of the last frame, in order
 };
 
 const std::string Hz = "frequency 1 ";
@@ -107,6 +108,7 @@ const std::string OffRoad = "start 3 0";
 const std::string Skid = "start 2 0";
 
 // Expected values worked out from the rules with float stores. Notes per case:
+// clang-format off
 const DriveCase DriveCases[] = {
     // 0.8 at step 3 moves to 1; 0.8f x 0.994f stores as the float just above 0.7952f; the oil
     // cools below 0 and is clamped; pitch 0.7952 x 250 + 8000 = 8198.8 -> 8199.
@@ -187,6 +189,7 @@ const DriveCase DriveCases[] = {
     {"off-road and skid sounds in order", {120, 125, 25, 7, 10, 0, 0}, 0, 0, 0, 1,
      {116.894409f, 125, 23.5f, 7, 130, 0, 0}, {OffRoad, Skid, Hz + "37224"}},
 };
+// clang-format on
 
 TEST_F(DrivingTest, ShortSituations)
 {
@@ -205,8 +208,8 @@ TEST_F(DrivingTest, ShortSituations)
         std::vector<std::string> calls;
         for (int f = 0; f < c.frames; ++f)
             calls = Frame(c.keys);
-        Car got{Game.speed, Game.lateral, Game.steer, Game.segmentIndex, Game.segmentPos,
-                Game.distance, Game.oilTemp};
+        Car got{Game.speed,      Game.lateral,  Game.steer,  Game.segmentIndex,
+                Game.segmentPos, Game.distance, Game.oilTemp};
         EXPECT_EQ(Describe(got), Describe(c.end));
         EXPECT_EQ(calls, c.lastCalls);
     }
@@ -255,12 +258,9 @@ TEST_F(DrivingTest, HotOilStallsTheCarFromAColdStart)
     int over100 = 0, stall = 0, moving = 0;
     for (int frame = 1; frame <= 1000 && !moving; ++frame) {
         Frame(Up);
-        if (!over100 && Game.oilTemp > 100)
-            over100 = frame;
-        if (!stall && frame > 1 && Game.speed == 0)
-            stall = frame;
-        if (stall && !moving && Game.speed > 0)
-            moving = frame;
+        if (!over100 && Game.oilTemp > 100) over100 = frame;
+        if (!stall && frame > 1 && Game.speed == 0) stall = frame;
+        if (stall && !moving && Game.speed > 0) moving = frame;
     }
     EXPECT_EQ(over100, 718);
     EXPECT_EQ(stall, 826);
@@ -279,10 +279,7 @@ TEST_F(DrivingTest, EngineFollowsTheSpeedOnEveryFrame)
 // ---------------------------------------------------------------------------------------------
 // Car pose
 
-std::uint8_t PoseRed(int pose)
-{
-    return static_cast<std::uint8_t>(40 + 15 * pose);
-}
+std::uint8_t PoseRed(int pose) { return static_cast<std::uint8_t>(40 + 15 * pose); }
 
 TEST_F(DrivingTest, PoseIsTheTruncatedDecayedSteerOverFive)
 {
@@ -295,14 +292,13 @@ TEST_F(DrivingTest, PoseIsTheTruncatedDecayedSteerOverFive)
         int pose;
     };
     const Case cases[] = {
-        {0, 6},
-        {5, 6},     // 4.7 -> 4 -> 0
-        {-5, 6},    // -4.7 -> -4 -> 0: truncation, not the floor
-        {-10, 5},   // -9.4 -> -9 -> -1
-        {10, 7},    // 9.4 -> 9 -> 1
-        {20, 9},    // 18.8 -> 18 -> 3
-        {25, 10},   // 23.5 -> 23 -> 4
-        {-25, 2},   // -23.5 -> -23 -> -4
+        {0, 6},   {5, 6}, // 4.7 -> 4 -> 0
+        {-5, 6},          // -4.7 -> -4 -> 0: truncation, not the floor
+        {-10, 5},         // -9.4 -> -9 -> -1
+        {10, 7},          // 9.4 -> 9 -> 1
+        {20, 9},          // 18.8 -> 18 -> 3
+        {25, 10},         // 23.5 -> 23 -> 4
+        {-25, 2},         // -23.5 -> -23 -> -4
     };
     for (const Case& c : cases) {
         Game.steer = c.steer;

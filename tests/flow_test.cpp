@@ -128,8 +128,7 @@ TEST_F(Flow, SceneryAndTrackFollowTheChoice)
         ResetGameState();
         AllocateTrack();
         ResetRandom();
-        GenerateTrack(c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5],
-                      c.args[6]);
+        GenerateTrack(c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5], c.args[6]);
         std::memcpy(expected.data(), Track, TrackCapacity * sizeof(TrackSegment));
         EXPECT_EQ(std::memcmp(built.data(), expected.data(), TrackCapacity * sizeof(TrackSegment)),
                   0);
@@ -232,9 +231,9 @@ TEST(InfoBox, ShownOnlyForExactlyInfoAsTheFirstArgument)
         for (const char* a : c.args)
             argv.push_back(const_cast<char*>(a));
         argv.push_back(nullptr);
-        SCOPED_TRACE(testing::Message() << "arguments: " << c.args.size()
-                                        << (c.args.empty() ? "" : " first ")
-                                        << (c.args.empty() ? "" : c.args[0]));
+        SCOPED_TRACE(testing::Message()
+                     << "arguments: " << c.args.size() << (c.args.empty() ? "" : " first ")
+                     << (c.args.empty() ? "" : c.args[0]));
         ScriptClearBoxes();
         InitPlatform(static_cast<int>(argv.size() - 1), argv.data());
         InitEngine();

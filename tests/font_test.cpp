@@ -16,9 +16,9 @@ constexpr int Cell = 4;
 
 // The colour of sheet cell n (code 32 + n). The space (n 0) and the codes 91..107 are black,
 // as on the game's sheet, so their glyphs are fully transparent.
-std::uint32_t CellColour(int n) {
-    if (n == 0 || n >= 91 - 32)
-        return Black;
+std::uint32_t CellColour(int n)
+{
+    if (n == 0 || n >= 91 - 32) return Black;
     const auto r = static_cast<std::uint32_t>(40 + 2 * n);
     const auto g = static_cast<std::uint32_t>(200 - 2 * n);
     const auto b = static_cast<std::uint32_t>(7 + 3 * n);
@@ -31,13 +31,14 @@ constexpr int QuadrantCell = 'F' - 32;
 const std::uint32_t QuadrantColours[4] = {Red, Green, Blue, White}; // TL, TR, BL, BR
 
 // A 19 x 4 grid of cells of side 4, plus a spare pixel row as on the game's sheet.
-std::vector<std::uint8_t> MakeSheet() {
+std::vector<std::uint8_t> MakeSheet()
+{
     BmpPicture sheet{19 * Cell, 4 * Cell + 1, {}};
     for (int y = 0; y < sheet.height; ++y) {
         for (int x = 0; x < sheet.width; ++x) {
             const int n = y / Cell * 19 + x / Cell;
             const int quadrant = (y % Cell) / 2 * 2 + (x % Cell) / 2;
-            sheet.pixels.push_back(y >= 4 * Cell        ? White
+            sheet.pixels.push_back(y >= 4 * Cell       ? White
                                    : n == QuadrantCell ? QuadrantColours[quadrant]
                                                        : CellColour(n));
         }
@@ -47,28 +48,30 @@ std::vector<std::uint8_t> MakeSheet() {
 
 TextureHandle Entry(int font, int code) { return GlyphTable[font * FontCodes + code]; }
 
-void LoadTestFont(int font, int cell = Cell) {
+void LoadTestFont(int font, int cell = Cell)
+{
     const std::vector<std::uint8_t> sheet = MakeSheet();
     LoadFont(font, sheet.data(), static_cast<std::uint32_t>(sheet.size()), 0, cell);
 }
 
 class FontTest : public GLTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GLTest::SetUp();
         InitFontTable();
         LoadTestFont(1);
     }
 };
 
-TEST_F(FontTest, LoadFillsCodes32To107WithNewGlyphs) {
+TEST_F(FontTest, LoadFillsCodes32To107WithNewGlyphs)
+{
     std::set<TextureHandle> glyphs;
     for (int font = 0; font < FontCount; ++font) {
         for (int code = 0; code < FontCodes; ++code) {
             const bool loaded = font == 1 && code >= 32 && code <= 107;
             EXPECT_EQ(Entry(font, code) != 0, loaded) << "font " << font << " code " << code;
-            if (loaded)
-                glyphs.insert(Entry(font, code));
+            if (loaded) glyphs.insert(Entry(font, code));
         }
     }
     EXPECT_EQ(glyphs.size(), 76u) << "every glyph is a texture of its own";
@@ -95,7 +98,8 @@ TEST_F(FontTest, LoadFillsCodes32To107WithNewGlyphs) {
 
 // The grid is always 4 x 19, stepped by the given cell: with cell 2 the last glyph (row 3,
 // column 18) comes from (36, 6), which lies in cell 28 of the 4-pixel grid.
-TEST_F(FontTest, SmallerCellKeepsTheGridAndLeavesTheLastCellInWorkImage) {
+TEST_F(FontTest, SmallerCellKeepsTheGridAndLeavesTheLastCellInWorkImage)
+{
     LoadTestFont(2, 2);
     int w = 0, h = 0;
     QueryImageSize(WorkImage, &w, &h);
@@ -110,7 +114,8 @@ TEST_F(FontTest, SmallerCellKeepsTheGridAndLeavesTheLastCellInWorkImage) {
 }
 
 // Fonts outside 0..20 have no place in the table: LoadFont ignores them entirely.
-TEST_F(FontTest, LoadIgnoresFontsOutsideTheTable) {
+TEST_F(FontTest, LoadIgnoresFontsOutsideTheTable)
+{
     const std::vector<TextureHandle> before(GlyphTable, GlyphTable + FontCount * FontCodes);
     const std::vector<std::uint8_t> marker = WriteBmp(BmpPicture{1, 1, {White}}, 24);
     DecodeBitmap(SheetImage, marker.data(), marker.size());
@@ -124,7 +129,8 @@ TEST_F(FontTest, LoadIgnoresFontsOutsideTheTable) {
 
 // "MPH" at x 70 with cells of 15 x 22: the first character starts at x + cw, so the text
 // covers x 85..129 (M 85..99, P 100..114, H 115..129) and y 80..101.
-TEST_F(FontTest, TextStartsOneCellRightOfX) {
+TEST_F(FontTest, TextStartsOneCellRightOfX)
+{
     DrawText(1, "MPH", 70, 80, 15, 22);
     const Frame f = GrabFrame();
     struct Glyph {
@@ -145,7 +151,8 @@ TEST_F(FontTest, TextStartsOneCellRightOfX) {
     EXPECT_EQ(f.At(100, 102), Black);
 }
 
-TEST_F(FontTest, GlyphsAreUprightAndUnmirrored) {
+TEST_F(FontTest, GlyphsAreUprightAndUnmirrored)
+{
     DrawText(1, "F", 0, 100, 40, 40);
     const Frame f = GrabFrame();
     EXPECT_EQ(f.At(50, 110), QuadrantColours[0]);
@@ -155,7 +162,8 @@ TEST_F(FontTest, GlyphsAreUprightAndUnmirrored) {
 }
 
 // Transparent glyphs draw nothing but still take their cell.
-TEST_F(FontTest, SpaceAndBlackGlyphsAdvance) {
+TEST_F(FontTest, SpaceAndBlackGlyphsAdvance)
+{
     DrawText(1, " M[A", 0, 200, 10, 10);
     const Frame f = GrabFrame();
     EXPECT_EQ(f.At(15, 205), Black) << "space";
@@ -166,7 +174,8 @@ TEST_F(FontTest, SpaceAndBlackGlyphsAdvance) {
 
 // Characters without a glyph draw a plain white cell: codes outside the sheet, fonts never
 // loaded, and codes or fonts that the table has no room for.
-TEST_F(FontTest, MissingGlyphsDrawWhiteCells) {
+TEST_F(FontTest, MissingGlyphsDrawWhiteCells)
+{
     struct Case {
         const char* what;
         int font;
@@ -193,7 +202,8 @@ TEST_F(FontTest, MissingGlyphsDrawWhiteCells) {
     }
 }
 
-TEST_F(FontTest, EmptyTextDrawsNothing) {
+TEST_F(FontTest, EmptyTextDrawsNothing)
+{
     DrawText(1, "", 10, 10, 20, 20);
     DrawText(1, nullptr, 10, 10, 20, 20);
     const Frame f = GrabFrame();
@@ -204,7 +214,8 @@ TEST_F(FontTest, EmptyTextDrawsNothing) {
     EXPECT_EQ(lit, 0);
 }
 
-TEST_F(FontTest, TextLeavesTexturingAndAlphaTestOffInWhite) {
+TEST_F(FontTest, TextLeavesTexturingAndAlphaTestOffInWhite)
+{
     DrawBox(0, 0, 1, 1, 1, 0, 0, 1);
     DrawText(1, "AB", 0, 0, 8, 8);
     const DrawingState s = ReadDrawingState();
@@ -215,7 +226,8 @@ TEST_F(FontTest, TextLeavesTexturingAndAlphaTestOffInWhite) {
         EXPECT_FLOAT_EQ(component, 1.0f);
 }
 
-TEST_F(FontTest, InitFontTableEmptiesEveryEntry) {
+TEST_F(FontTest, InitFontTableEmptiesEveryEntry)
+{
     InitFontTable();
     for (const TextureHandle entry : GlyphTable)
         ASSERT_EQ(entry, 0);

@@ -13,13 +13,15 @@ namespace {
 struct Size {
     int w, h;
 };
-Size SizeOf(int number) {
+Size SizeOf(int number)
+{
     Size s{-1, -1};
     QueryImageSize(number, &s.w, &s.h);
     return s;
 }
 
-std::vector<std::uint32_t> PixelsOf(int number) {
+std::vector<std::uint32_t> PixelsOf(int number)
+{
     const Size s = SizeOf(number);
     std::vector<std::uint32_t> out;
     BeginImageRead(number);
@@ -30,13 +32,13 @@ std::vector<std::uint32_t> PixelsOf(int number) {
     return out;
 }
 
-void Decode(int number, const std::vector<std::uint8_t>& bmp) {
+void Decode(int number, const std::vector<std::uint8_t>& bmp)
+{
     DecodeBitmap(number, bmp.data(), bmp.size());
 }
 
 // 3 x 2 with six different colours: odd width makes every row need padding in every depth.
-const BmpPicture SixColours{3, 2, {0x0000FF, 0x00FF00, 0xFF0000,
-                                   0x010000, 0x000000, 0x123456}};
+const BmpPicture SixColours{3, 2, {0x0000FF, 0x00FF00, 0xFF0000, 0x010000, 0x000000, 0x123456}};
 
 class ImageTest : public ::testing::Test {
 protected:
@@ -46,7 +48,8 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Decoding
 
-TEST_F(ImageTest, DecodesEveryDepthAndRowOrderTopRowFirst) {
+TEST_F(ImageTest, DecodesEveryDepthAndRowOrderTopRowFirst)
+{
     struct Case {
         int bits;
         bool topDown;
@@ -64,20 +67,26 @@ TEST_F(ImageTest, DecodesEveryDepthAndRowOrderTopRowFirst) {
 
 // Written out byte by byte, so that a byte-order mistake shared by the writer and the reader
 // cannot hide: a 24-bit 2 x 2 picture stored bottom row first, pixels blue, green, red.
-TEST_F(ImageTest, HandMadeBitmapGivesRedInTheLowByte) {
-    const std::vector<std::uint8_t> bmp = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,          // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,         // 2 x 2, 24 bits
-        0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0x01, 0x02, 0x03, 0x10, 0x20, 0x30, 0, 0,                  // bottom row + padding
-        0xAA, 0xBB, 0xCC, 0x00, 0x00, 0x00, 0, 0,                  // top row + padding
-    };
+TEST_F(ImageTest, HandMadeBitmapGivesRedInTheLowByte)
+{
+    const std::vector<std::uint8_t>
+        bmp =
+            {
+                'B',  'M',  70,   0,    0,    0,    0, 0, 0, 0, 54,   0,    0,    0, // file header
+                40,   0,    0,    0,    2,    0,    0, 0, 2, 0, 0,    0,    1,    0,
+                24,   0, // 2 x 2, 24 bits
+                0,    0,    0,    0,    16,   0,    0, 0, 0, 0, 0,    0,    0,    0,
+                0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0x01, 0x02, 0x03, 0x10,
+                0x20, 0x30, 0,    0,                      // bottom row + padding
+                0xAA, 0xBB, 0xCC, 0x00, 0x00, 0x00, 0, 0, // top row + padding
+            };
     Decode(1, bmp);
     const std::vector<std::uint32_t> expected = {0xAABBCC, 0x000000, 0x010203, 0x102030};
     EXPECT_EQ(PixelsOf(1), expected);
 }
 
-TEST_F(ImageTest, DecodingReplacesTheImageOfThatNumberAndLeavesOthers) {
+TEST_F(ImageTest, DecodingReplacesTheImageOfThatNumberAndLeavesOthers)
+{
     Decode(3, WriteBmp(SixColours, 24));
     Decode(-7, WriteBmp(BmpPicture{1, 1, {0x00ABCD}}, 8));
     Decode(INT_MAX, WriteBmp(BmpPicture{2, 1, {0x0000FF, 0x000001}}, 4));
@@ -91,7 +100,8 @@ TEST_F(ImageTest, DecodingReplacesTheImageOfThatNumberAndLeavesOthers) {
 
 // Every prefix of a valid picture is a truncated file: none may decode, none may read past
 // the end (each prefix sits in a buffer of exactly its own size for the address sanitizer).
-TEST_F(ImageTest, EveryTruncationFailsCleanlyAndRemovesTheImage) {
+TEST_F(ImageTest, EveryTruncationFailsCleanlyAndRemovesTheImage)
+{
     for (int bits : {4, 8, 24}) {
         const std::vector<std::uint8_t> whole = WriteBmp(SixColours, bits);
         for (std::size_t n = 0; n < whole.size(); ++n) {
@@ -105,7 +115,8 @@ TEST_F(ImageTest, EveryTruncationFailsCleanlyAndRemovesTheImage) {
     }
 }
 
-TEST_F(ImageTest, CorruptHeadersFailCleanly) {
+TEST_F(ImageTest, CorruptHeadersFailCleanly)
+{
     struct Case {
         const char* what;
         int at;
@@ -142,14 +153,16 @@ TEST_F(ImageTest, CorruptHeadersFailCleanly) {
 }
 
 // An 8-bit picture whose pixel indexes a colour beyond its two-entry palette.
-TEST_F(ImageTest, IndexOutsideThePaletteFails) {
+TEST_F(ImageTest, IndexOutsideThePaletteFails)
+{
     std::vector<std::uint8_t> bmp = WriteBmp(BmpPicture{2, 1, {0x0000FF, 0x00FF00}}, 8);
     bmp[static_cast<std::size_t>(BmpOffset::Palette + 2 * 4)] = 5; // first pixel byte
     Decode(2, bmp);
     EXPECT_EQ(SizeOf(2).w, 0);
 }
 
-TEST_F(ImageTest, NothingDecodesFromNoData) {
+TEST_F(ImageTest, NothingDecodesFromNoData)
+{
     Decode(6, WriteBmp(SixColours, 24));
     DecodeBitmap(6, nullptr, 100);
     EXPECT_EQ(SizeOf(6).w, 0);
@@ -159,7 +172,8 @@ TEST_F(ImageTest, NothingDecodesFromNoData) {
 // Rectangle copies
 
 // A 4 x 3 source whose pixel (x, y) is 0x10 * y + x + 1, so every pixel tells where it came from.
-BmpPicture Numbered() {
+BmpPicture Numbered()
+{
     BmpPicture p{4, 3, {}};
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
@@ -167,7 +181,8 @@ BmpPicture Numbered() {
     return p;
 }
 
-TEST_F(ImageTest, CopyTakesTheRectangleAndClipsToTheSource) {
+TEST_F(ImageTest, CopyTakesTheRectangleAndClipsToTheSource)
+{
     struct Case {
         const char* what;
         int x, y, w, h;
@@ -192,7 +207,8 @@ TEST_F(ImageTest, CopyTakesTheRectangleAndClipsToTheSource) {
     EXPECT_EQ(PixelsOf(999), Numbered().pixels) << "the source is left as it was";
 }
 
-TEST_F(ImageTest, CopyOntoItselfAndFromNothing) {
+TEST_F(ImageTest, CopyOntoItselfAndFromNothing)
+{
     Decode(8, WriteBmp(Numbered(), 24));
     CopyImageRect(8, 8, 2, 1, 2, 2);
     EXPECT_EQ(PixelsOf(8), (std::vector<std::uint32_t>{0x13, 0x14, 0x23, 0x24}));
@@ -210,7 +226,8 @@ TEST_F(ImageTest, CopyOntoItselfAndFromNothing) {
 // ---------------------------------------------------------------------------------------------
 // Pixel reading
 
-TEST_F(ImageTest, ReadingOutsideTheImageOrOutsideAPhaseGivesBlack) {
+TEST_F(ImageTest, ReadingOutsideTheImageOrOutsideAPhaseGivesBlack)
+{
     Decode(1, WriteBmp(BmpPicture{2, 2, {0x11, 0x22, 0x33, 0x44}}, 24));
     EXPECT_EQ(ReadImagePixel(0, 0), 0u) << "no phase open";
     BeginImageRead(1);
@@ -225,7 +242,8 @@ TEST_F(ImageTest, ReadingOutsideTheImageOrOutsideAPhaseGivesBlack) {
     EndImageRead();
 }
 
-TEST_F(ImageTest, ReleasingOrReplacingTheImageBeingRead) {
+TEST_F(ImageTest, ReleasingOrReplacingTheImageBeingRead)
+{
     Decode(1, WriteBmp(BmpPicture{1, 1, {0x55}}, 24));
     BeginImageRead(1);
     Decode(1, WriteBmp(BmpPicture{1, 1, {0x66}}, 24));
@@ -239,7 +257,8 @@ TEST_F(ImageTest, ReleasingOrReplacingTheImageBeingRead) {
     EndImageRead();
 }
 
-TEST_F(ImageTest, ReleaseRemovesOneOrAll) {
+TEST_F(ImageTest, ReleaseRemovesOneOrAll)
+{
     Decode(1, WriteBmp(SixColours, 8));
     Decode(2, WriteBmp(SixColours, 8));
     ReleaseImage(1);

@@ -29,16 +29,20 @@ TEST(Music, TheHeaderHasTheGamesShape)
         std::size_t offset;
         std::uint32_t value;
     };
-    for (Field f : {Field{"header size", 60, 276}, Field{"song length", 64, 11}, Field{"restart", 66, 0},
-                    Field{"channels", 68, 4}, Field{"patterns", 70, 6}, Field{"instruments", 72, 18},
-                    Field{"linear table flag", 74, 1}, Field{"tempo", 76, 6}, Field{"BPM", 78, 125}}) {
+    for (Field f :
+         {Field{"header size", 60, 276}, Field{"song length", 64, 11}, Field{"restart", 66, 0},
+          Field{"channels", 68, 4}, Field{"patterns", 70, 6}, Field{"instruments", 72, 18},
+          Field{"linear table flag", 74, 1}, Field{"tempo", 76, 6}, Field{"BPM", 78, 125}}) {
         std::uint32_t v = f.offset == 60 ? U32(h + f.offset) : U16(h + f.offset);
         EXPECT_EQ(v, f.value) << f.name;
     }
     std::set<int> used;
-    for (int i = 0; i < 11; i++) used.insert(h[80 + i]);
-    EXPECT_EQ(used, (std::set<int>{0, 1, 2, 3, 4, 5})) << "the orders play every pattern and no other";
-    for (int i = 11; i < 256; i++) EXPECT_EQ(h[80 + i], 0) << "order table entry " << i;
+    for (int i = 0; i < 11; i++)
+        used.insert(h[80 + i]);
+    EXPECT_EQ(used, (std::set<int>{0, 1, 2, 3, 4, 5}))
+        << "the orders play every pattern and no other";
+    for (int i = 11; i < 256; i++)
+        EXPECT_EQ(h[80 + i], 0) << "order table entry " << i;
 }
 
 // Walks every pattern, instrument, sample header and sample as the loader reads them; the walk
@@ -66,7 +70,8 @@ TEST(Music, EveryByteIsPartOfTheModuleStructure)
                     if (first & (1 << i)) f[i] = d[cell++];
             } else {
                 f[0] = first;
-                for (int i = 1; i < 5; i++) f[i] = d[cell++];
+                for (int i = 1; i < 5; i++)
+                    f[i] = d[cell++];
             }
             EXPECT_LE(f[0], 97) << "pattern " << p << " cell " << c << ": note";
             EXPECT_LE(f[1], 18) << "pattern " << p << " cell " << c << ": instrument";
@@ -104,13 +109,15 @@ TEST(Music, EveryByteIsPartOfTheModuleStructure)
         EXPECT_GT(length, 0u) << "instrument " << i;
         if (type & 3) {
             EXPECT_GT(loopLength, 0u) << "instrument " << i;
-            EXPECT_LE(loopStart + loopLength, length) << "instrument " << i << ": loop inside the sample";
+            EXPECT_LE(loopStart + loopLength, length)
+                << "instrument " << i << ": loop inside the sample";
         }
         at = data + 40 + length;
     }
     EXPECT_EQ(at, m.size) << "the last sample ends on the last byte";
     EXPECT_GE(18 - withSamples.size(), 3u) << "several instruments have no samples";
-    EXPECT_EQ(instrumentsInCells, withSamples) << "the cells use every sampled instrument and no empty one";
+    EXPECT_EQ(instrumentsInCells, withSamples)
+        << "the cells use every sampled instrument and no empty one";
 }
 
 // The song rendered as the game plays it: 11 patterns of 64 rows at 120 ms a row, going on at
@@ -124,7 +131,7 @@ TEST(Music, TheSongLoopsWithoutDropOutsAndDoesNotClip)
     ASSERT_TRUE(LoadSong(m.data, static_cast<std::uint32_t>(m.size), SourceMemory));
     BlockIndex = 0;
 
-    const int songFrames = 11 * 64 * 6 * 960; // 84.48 s
+    const int songFrames = 11 * 64 * 6 * 960;                       // 84.48 s
     const int blocks = static_cast<int>(100 * 48000 / BlockFrames); // past the loop point
     int peak = 0, silentBlocks = 0, firstSilent = -1;
     int orderZeroAgain = -1;
@@ -133,14 +140,16 @@ TEST(Music, TheSongLoopsWithoutDropOutsAndDoesNotClip)
         ASSERT_TRUE(MixBlock());
         const std::int16_t* p = OutputRing + b * BlockFrames * 2;
         int blockPeak = 0;
-        for (int i = 0; i < BlockFrames * 2; i++) blockPeak = std::max(blockPeak, std::abs(static_cast<int>(p[i])));
+        for (int i = 0; i < BlockFrames * 2; i++)
+            blockPeak = std::max(blockPeak, std::abs(static_cast<int>(p[i])));
         peak = std::max(peak, blockPeak);
         if (k > 0 && blockPeak < 200) {
             silentBlocks++;
             if (firstSilent < 0) firstSilent = k;
         }
         std::uint32_t pos = Shared.positions[b].load();
-        if (orderZeroAgain < 0 && k > 1000 && (pos >> 16) == 0) orderZeroAgain = k; // past order 0's own rows
+        if (orderZeroAgain < 0 && k > 1000 && (pos >> 16) == 0)
+            orderZeroAgain = k; // past order 0's own rows
     }
     ReleaseSong();
     BlockIndex = 0;

@@ -70,7 +70,8 @@ std::uint32_t RowAtEndOfBlock(int k)
 TestModule SteppedModule()
 {
     TestModule m = SquareModule();
-    for (int row = 1; row < 64; row++) m.Cell(0, row, 0).volume = static_cast<std::uint8_t>(0x10 + 8 + (row % 8) * 7);
+    for (int row = 1; row < 64; row++)
+        m.Cell(0, row, 0).volume = static_cast<std::uint8_t>(0x10 + 8 + (row % 8) * 7);
     return m;
 }
 
@@ -118,7 +119,8 @@ TEST_F(Playback, TheThreadRendersTheSongInOrderAndTheStatusFollowsTheHeardBlock)
     std::vector<std::uint8_t> module = SteppedModule().Build();
     std::vector<Block> song = Reference(module, 64);
     ASSERT_NE(PlayFromMemory(module), 0);
-    for (int b = 0; b < RingBlocks; b++) EXPECT_EQ(RingBlock(b), song[static_cast<std::size_t>(b)]) << "primed block " << b;
+    for (int b = 0; b < RingBlocks; b++)
+        EXPECT_EQ(RingBlock(b), song[static_cast<std::size_t>(b)]) << "primed block " << b;
 
     // Device positions in blocks, never more than a ring ahead of the last one.
     std::uint32_t lastLevels = 0;
@@ -163,12 +165,15 @@ TEST_F(Playback, PausedBlocksAreSilenceAndTheSongGoesOnWhereItStopped)
 
     ResumeModule();
     ASSERT_TRUE(MoveWavePosition(3 * BlockBytes));
-    for (int b = 0; b < 3; b++) EXPECT_EQ(RingBlock(b), song[static_cast<std::size_t>(b)]) << b;
-    for (int b = 3; b < RingBlocks; b++) EXPECT_EQ(RingBlock(b), silence) << b;
+    for (int b = 0; b < 3; b++)
+        EXPECT_EQ(RingBlock(b), song[static_cast<std::size_t>(b)]) << b;
+    for (int b = 3; b < RingBlocks; b++)
+        EXPECT_EQ(RingBlock(b), silence) << b;
 
     PauseModule();
     ASSERT_TRUE(MoveWavePosition(6 * BlockBytes));
-    for (int b = 3; b < 6; b++) EXPECT_EQ(RingBlock(b), silence) << b;
+    for (int b = 3; b < 6; b++)
+        EXPECT_EQ(RingBlock(b), silence) << b;
 
     ResumeModule();
     ASSERT_TRUE(MoveWavePosition(8 * BlockBytes));
@@ -230,8 +235,8 @@ TEST_F(Playback, MasterVolumeScalesEveryOutputValueAndOutlivesStops)
     };
     // Levels above 25 and below 0 act as 25; level 0 is 1 (not 0, which would mean "unset" and
     // turn into full volume at the next start).
-    for (Case c : {Case{30, 32768}, Case{-1, 32768}, Case{24, 26029}, Case{13, 2068},
-                   Case{1, 130}, Case{0, 1}}) {
+    for (Case c : {Case{30, 32768}, Case{-1, 32768}, Case{24, 26029}, Case{13, 2068}, Case{1, 130},
+                   Case{0, 1}}) {
         SetModuleVolume(c.level);
         ASSERT_NE(PlayFromMemory(module), 0);
         std::vector<std::int16_t> ring = WholeRing();

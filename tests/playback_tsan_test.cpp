@@ -15,10 +15,7 @@
 
 namespace {
 
-void SleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TestModule BusyModule()
 {
@@ -74,7 +71,8 @@ TEST_F(PlaybackThreads, PauseVolumeAndOrderChangesWhileTheMixerRenders)
     // The mixer thread is still going: the device keeps finding blocks rendered.
     static std::uint32_t until;
     until = WaveDouble.position.load() + 10 * BlockBytes;
-    EXPECT_TRUE(WaitFor([] { return WaveDouble.position.load() >= until; })) << "the mixer stopped rendering";
+    EXPECT_TRUE(WaitFor([] { return WaveDouble.position.load() >= until; }))
+        << "the mixer stopped rendering";
     StopModule();
     EXPECT_EQ(WaveDouble.closes, 1);
 }

@@ -9,8 +9,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,7 +28,8 @@ namespace {
 std::vector<std::uint8_t> ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
 }
 
 // SDL's audio driver is chosen when the audio subsystem starts, which OpenWaveOut does, and
@@ -45,7 +46,8 @@ std::string UseDiskDriver(const char* name)
 
 // Where the device's first bytes from the ring begin in the capture: before them lies the
 // silence it played while paused, from its opening up to the loop being written.
-std::size_t Align(const std::vector<std::uint8_t>& captured, const void* expected, std::size_t bytes)
+std::size_t Align(const std::vector<std::uint8_t>& captured, const void* expected,
+                  std::size_t bytes)
 {
     for (std::size_t at = 0; at + bytes <= captured.size() && at < 10 * RingBytes; at += 4)
         if (std::memcmp(captured.data() + at, expected, bytes) == 0) return at;
@@ -74,11 +76,13 @@ TEST(WaveOut, TheRingPlaysRoundAndRoundAndThePositionCountsOnlyWhatWasTaken)
 {
     std::string path = UseDiskDriver("waveout_ring.raw");
     static std::uint8_t ring[RingBytes];
-    for (std::size_t i = 0; i < sizeof ring; i++) ring[i] = static_cast<std::uint8_t>(1 + i * 7 % 251);
+    for (std::size_t i = 0; i < sizeof ring; i++)
+        ring[i] = static_cast<std::uint8_t>(1 + i * 7 % 251);
 
     ASSERT_TRUE(OpenWaveOut());
     ASSERT_TRUE(WriteWaveLoop(ring, sizeof ring));
-    ASSERT_TRUE(WaitForPosition(2 * RingBytes + RingBytes / 2)) << "about 0.9 s at 192000 bytes a second";
+    ASSERT_TRUE(WaitForPosition(2 * RingBytes + RingBytes / 2))
+        << "about 0.9 s at 192000 bytes a second";
     std::uint32_t played = WaveOutPosition();
     ResetWaveOut();
     EXPECT_EQ(WaveOutPosition(), 0u);
@@ -100,7 +104,8 @@ TEST(WaveOut, TheRingPlaysRoundAndRoundAndThePositionCountsOnlyWhatWasTaken)
 TEST(WaveOut, TheMixerThreadFeedsTheDeviceTheSongWithoutGaps)
 {
     TestModule m = SquareModule();
-    for (int row = 1; row < 64; row++) m.Cell(0, row, 0).volume = static_cast<std::uint8_t>(0x10 + 10 + (row % 5) * 12);
+    for (int row = 1; row < 64; row++)
+        m.Cell(0, row, 0).volume = static_cast<std::uint8_t>(0x10 + 10 + (row % 5) * 12);
     std::vector<std::uint8_t> module = m.Build();
 
     const int blocks = 160; // 3.4 s: the ring goes round ten times
@@ -111,13 +116,15 @@ TEST(WaveOut, TheMixerThreadFeedsTheDeviceTheSongWithoutGaps)
     for (int k = 0; k < blocks; k++) {
         int b = BlockIndex;
         MixBlock();
-        song.insert(song.end(), OutputRing + b * BlockFrames * 2, OutputRing + (b + 1) * BlockFrames * 2);
+        song.insert(song.end(), OutputRing + b * BlockFrames * 2,
+                    OutputRing + (b + 1) * BlockFrames * 2);
     }
     ReleaseSong();
     BlockIndex = 0;
 
     std::string path = UseDiskDriver("waveout_song.raw");
-    ASSERT_NE(PlayModule(module.data(), static_cast<std::uint32_t>(module.size()), ModuleInMemory), 0);
+    ASSERT_NE(PlayModule(module.data(), static_cast<std::uint32_t>(module.size()), ModuleInMemory),
+              0);
     // Positions are taken by the mixer thread as well: a read-modify-write of nothing.
     ASSERT_TRUE(WaitForPosition(static_cast<std::uint32_t>(blocks * BlockBytes)));
     StopModule();

@@ -8,7 +8,8 @@ using EffectsTest = SongTest;
 
 constexpr std::uint8_t C4 = xm::NoteOf(4, 0); // period 4608 on the linear table
 
-std::vector<long long> Field(const std::vector<TraceLine>& lines, long long TraceLine::*f, std::size_t from = 0)
+std::vector<long long> Field(const std::vector<TraceLine>& lines, long long TraceLine::*f,
+                             std::size_t from = 0)
 {
     std::vector<long long> out;
     for (std::size_t i = from; i < lines.size(); ++i)
@@ -79,9 +80,24 @@ TEST_F(EffectsTest, MultiRetrigAndTremor)
         std::vector<long long> volume, volumeOffset, voice;
     };
     const Case cases[] = {
-        {"R62: every 2 ticks, v * 2 / 3", 27, 0x62, {64, 64, 42, 42, 28, 28}, {0, 0, 0, 0, 0, 0}, {0, 0, 1, 1, 0, 0}},
-        {"R02: retrigger, volume kept", 27, 0x02, {64, 64, 64, 64, 64, 64}, {0, 0, 0, 0, 0, 0}, {0, 0, 1, 1, 0, 0}},
-        {"T12: 2 ticks on, 3 off", 29, 0x12, {64, 64, 64, 64, 64, 64}, {0, 0, -64, -64, -64, 0}, {0, 0, 0, 0, 0, 0}},
+        {"R62: every 2 ticks, v * 2 / 3",
+         27,
+         0x62,
+         {64, 64, 42, 42, 28, 28},
+         {0, 0, 0, 0, 0, 0},
+         {0, 0, 1, 1, 0, 0}},
+        {"R02: retrigger, volume kept",
+         27,
+         0x02,
+         {64, 64, 64, 64, 64, 64},
+         {0, 0, 0, 0, 0, 0},
+         {0, 0, 1, 1, 0, 0}},
+        {"T12: 2 ticks on, 3 off",
+         29,
+         0x12,
+         {64, 64, 64, 64, 64, 64},
+         {0, 0, -64, -64, -64, 0},
+         {0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,14 +152,16 @@ TEST_F(EffectsTest, VibratoAndTremolo)
         m.patterns[0].at(0, 0) = {C4, 1, 0, 0x04, 0x48};
         ASSERT_TRUE(Load(m));
         // half-sine at phases 0, 4, 8, 12: 0, 49, 90, 117; times 8 >> 5, then >> 1
-        EXPECT_EQ(Field(Trace(4), &TraceLine::periodOffset), (std::vector<long long>{0, 6, 11, 14}));
+        EXPECT_EQ(Field(Trace(4), &TraceLine::periodOffset),
+                  (std::vector<long long>{0, 6, 11, 14}));
     }
     {
         xm::Module m = OneInstrumentModule(1, 8, 6);
         m.patterns[0].at(0, 0) = {C4, 1, 0x24, 0x07, 0x48};
         ASSERT_TRUE(Load(m));
         auto lines = Trace(7);
-        EXPECT_EQ(Field(lines, &TraceLine::volumeOffset), (std::vector<long long>{0, 0, 12, 22, 29, 31, 0}));
+        EXPECT_EQ(Field(lines, &TraceLine::volumeOffset),
+                  (std::vector<long long>{0, 0, 12, 22, 29, 31, 0}));
         // the row after keeps the last tremolo value in the volume: 20 + 31
         EXPECT_EQ(lines[6].volume, 51);
     }
@@ -157,7 +175,8 @@ TEST_F(EffectsTest, Portamentos)
         m.patterns[0].at(0, 0) = {C4, 1, 0, 0, 0};
         m.patterns[0].at(1, 0) = {0, 0, 0, 0x01, 0xFF};
         ASSERT_TRUE(Load(m));
-        EXPECT_EQ(Field(Trace(12), &TraceLine::period, 6), (std::vector<long long>{4608, 3588, 2568, 1548, 528, 1}));
+        EXPECT_EQ(Field(Trace(12), &TraceLine::period, 6),
+                  (std::vector<long long>{4608, 3588, 2568, 1548, 528, 1}));
     }
     {
         // 340 toward C-5 (3840): 256 per later tick, stopping on the target, no new note
@@ -166,7 +185,8 @@ TEST_F(EffectsTest, Portamentos)
         m.patterns[0].at(1, 0) = {xm::NoteOf(5, 0), 0, 0, 0x03, 0x40};
         ASSERT_TRUE(Load(m));
         auto lines = Trace(12);
-        EXPECT_EQ(Field(lines, &TraceLine::period, 6), (std::vector<long long>{4608, 4352, 4096, 3840, 3840, 3840}));
+        EXPECT_EQ(Field(lines, &TraceLine::period, 6),
+                  (std::vector<long long>{4608, 4352, 4096, 3840, 3840, 3840}));
         EXPECT_EQ(Field(lines, &TraceLine::voice, 6), (std::vector<long long>{0, 0, 0, 0, 0, 0}));
     }
 }
@@ -180,7 +200,8 @@ TEST_F(EffectsTest, ArpeggioRunsOnThroughAPatternDelay)
     auto lines = Channel(Trace(13), 0);
     EXPECT_EQ(Field(lines, &TraceLine::periodOffset),
               (std::vector<long long>{0, 192, 448, 0, 192, 448, 0, 192, 448, 0, 192, 448, 0}));
-    EXPECT_EQ(Field(lines, &TraceLine::tick), (std::vector<long long>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0}));
+    EXPECT_EQ(Field(lines, &TraceLine::tick),
+              (std::vector<long long>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0}));
     EXPECT_EQ(lines[12].row, 1);
 }
 
@@ -188,11 +209,12 @@ TEST_F(EffectsTest, PanningAndGlobalVolume)
 {
     xm::Module m = OneInstrumentModule(1, 8, 3);
     m.patterns[0].at(0, 0) = {C4, 1, 0, 0x08, 0xF0};
-    m.patterns[0].at(1, 0) = {0, 0, 0, 0x19, 0x80}; // P80: +8 per later tick, at most 255
+    m.patterns[0].at(1, 0) = {0, 0, 0, 0x19, 0x80};    // P80: +8 per later tick, at most 255
     m.patterns[0].at(2, 0) = {0, 0, 0xC4, 0x10, 0x20}; // pan 64, global volume 32
     ASSERT_TRUE(Load(m));
     auto lines = Trace(7);
-    EXPECT_EQ(Field(lines, &TraceLine::panning), (std::vector<long long>{240, 240, 240, 240, 248, 255, 64}));
+    EXPECT_EQ(Field(lines, &TraceLine::panning),
+              (std::vector<long long>{240, 240, 240, 240, 248, 255, 64}));
     // V = 64 * 64 * 32 * 255 >> 19 = 63; right = 63 * 64 / 255, left = 63 * 191 / 255
     EXPECT_EQ(lines[6].voiceVolume, 63);
     EXPECT_EQ(lines[6].targetRight, 15);
@@ -211,7 +233,8 @@ TEST_F(EffectsTest, EnvelopePositionJumpsIntoASegment)
     // slope (0 - 64) << 16 / 10 = -419430; 64 << 16 + 5 * slope = 2097154 (32), then the
     // slope once per tick: 1677724 (25), 1258294 (19), 838864 (12), 419434 (6), 4 (0)
     auto lines = Trace(7);
-    EXPECT_EQ(Field(lines, &TraceLine::envVolume), (std::vector<long long>{32, 25, 19, 12, 6, 0, 0}));
+    EXPECT_EQ(Field(lines, &TraceLine::envVolume),
+              (std::vector<long long>{32, 25, 19, 12, 6, 0, 0}));
 }
 
 } // namespace

@@ -39,11 +39,25 @@ TEST_F(LoaderTest, RejectsMalformedModulesAndReleasesEverything)
         {"no patterns", [](xm::Module& m) { m.patternCountOverride = 0; }},
         {"channel count 256 has low byte 0", [](xm::Module& m) { m.channelCountOverride = 256; }},
         {"65 channels", [](xm::Module& m) { m.channelCountOverride = 65; }},
-        {"pattern with data and 0 rows", [](xm::Module& m) { m.patterns[0].rows = 0; m.patterns[0].raw = {0x80}; }},
-        {"pattern with 257 rows", [](xm::Module& m) { m.patterns[0] = xm::Pattern(257, m.channels); }},
-        {"17 samples", [](xm::Module& m) { m.instruments.push_back(xm::SimpleInstrument(xm::ConstantSample(4, 1))); m.instruments[0].sampleCountOverride = 17; }},
-        {"sample header of 41 bytes", [](xm::Module& m) { m.instruments.push_back(xm::SimpleInstrument(xm::ConstantSample(4, 1))); m.instruments[0].sampleHeaderSize = 41; }},
-        {"sample of 2^22 samples", [](xm::Module& m) {
+        {"pattern with data and 0 rows",
+         [](xm::Module& m) {
+             m.patterns[0].rows = 0;
+             m.patterns[0].raw = {0x80};
+         }},
+        {"pattern with 257 rows",
+         [](xm::Module& m) { m.patterns[0] = xm::Pattern(257, m.channels); }},
+        {"17 samples",
+         [](xm::Module& m) {
+             m.instruments.push_back(xm::SimpleInstrument(xm::ConstantSample(4, 1)));
+             m.instruments[0].sampleCountOverride = 17;
+         }},
+        {"sample header of 41 bytes",
+         [](xm::Module& m) {
+             m.instruments.push_back(xm::SimpleInstrument(xm::ConstantSample(4, 1)));
+             m.instruments[0].sampleHeaderSize = 41;
+         }},
+        {"sample of 2^22 samples",
+         [](xm::Module& m) {
              xm::Sample s = xm::ConstantSample(4, 1, true);
              s.lengthBytes = 2u << 22;
              m.instruments.push_back(xm::SimpleInstrument(s));
@@ -66,7 +80,9 @@ TEST_F(LoaderTest, RejectsMalformedModulesAndReleasesEverything)
 TEST_F(LoaderTest, HeaderFields)
 {
     xm::Module m = Minimal();
-    m.title = "\x01\x02" "ab\x1f" "c~";
+    m.title = "\x01\x02"
+              "ab\x1f"
+              "c~";
     m.channelCountOverride = 260; // low 8 bits: 4
     m.channels = 4;
     m.patterns[0] = xm::Pattern(4, 4);
@@ -105,8 +121,8 @@ TEST_F(LoaderTest, CellsInBothEncodings)
     xm::Module m = Minimal();
     m.instruments.push_back(xm::SimpleInstrument(xm::ConstantSample(4, 1)));
     m.patterns[0].at(1, 1) = {49, 1, 0x30, 0x0F, 0x07};
-    m.patterns[0].at(2, 0) = {0, 0, 0, 0x0A, 0};    // effect without parameter
-    m.patterns[0].at(3, 0) = {12, 5, 0, 0, 0};      // instrument above the count of 1
+    m.patterns[0].at(2, 0) = {0, 0, 0, 0x0A, 0}; // effect without parameter
+    m.patterns[0].at(3, 0) = {12, 5, 0, 0, 0};   // instrument above the count of 1
     xm::Pattern plain = m.patterns[0];
     plain.plain = true;
     m.patterns.push_back(plain);
@@ -339,14 +355,17 @@ TEST_F(LoaderTest, FileSourceReadsTheSameModuleAsMemory)
 
     ASSERT_TRUE(LoadSong(path, 0, SourceFile));
     std::vector<std::int16_t> fromFile(FirstSample().data, FirstSample().data + 9001);
-    std::vector<std::int16_t> second(Player.instruments[0].samples[1]->data, Player.instruments[0].samples[1]->data + 5001);
+    std::vector<std::int16_t> second(Player.instruments[0].samples[1]->data,
+                                     Player.instruments[0].samples[1]->data + 5001);
     EXPECT_STREQ(SongTitle(), "from a file");
     unlink(path);
 
     ASSERT_TRUE(Load(m));
     ASSERT_EQ(FirstSample().length, 9000u);
     for (int i = 0; i < 9000; ++i)
-        ASSERT_EQ(fromFile[static_cast<std::size_t>(i)], static_cast<std::int16_t>((i * 7919) % 65536 - 32768)) << i;
+        ASSERT_EQ(fromFile[static_cast<std::size_t>(i)],
+                  static_cast<std::int16_t>((i * 7919) % 65536 - 32768))
+            << i;
     EXPECT_EQ(Player.instruments[0].samples[1]->length, 5001u);
     for (int i = 0; i < 5001; ++i)
         ASSERT_EQ(second[static_cast<std::size_t>(i)], -3 * 256) << i;

@@ -14,11 +14,11 @@ TEST_F(MixerTest, PeriodsAndFrequencies)
     EXPECT_EQ(NotePeriod(48, 0), 4608);
     EXPECT_EQ(PeriodFrequency(4608, 0), 8363u);
     EXPECT_EQ(NotePeriod(48, -128), NotePeriod(47, 0));
-    EXPECT_EQ(NotePeriod(48, 64), 4608 - 32);           // half-way toward index 49
-    EXPECT_EQ(NotePeriod(48, -3), 4608 + 1);            // f/2 truncated toward zero
-    EXPECT_EQ(PeriodFrequency(4608 - 768, 0), 16726u);  // an octave up
-    EXPECT_EQ(PeriodFrequency(4608, 768), 16726u);      // the offset raises the pitch here
-    EXPECT_EQ(PeriodFrequency(4608 + 768, 0), 4182u);   // 4181.5 rounds up
+    EXPECT_EQ(NotePeriod(48, 64), 4608 - 32);          // half-way toward index 49
+    EXPECT_EQ(NotePeriod(48, -3), 4608 + 1);           // f/2 truncated toward zero
+    EXPECT_EQ(PeriodFrequency(4608 - 768, 0), 16726u); // an octave up
+    EXPECT_EQ(PeriodFrequency(4608, 768), 16726u);     // the offset raises the pitch here
+    EXPECT_EQ(PeriodFrequency(4608 + 768, 0), 4182u);  // 4181.5 rounds up
     EXPECT_EQ(PeriodFrequency(0, 0), 40u);
     EXPECT_EQ(PeriodFrequency(10, -10), 40u);
 
@@ -240,7 +240,8 @@ TEST_F(MixerTest, OutputClampsSymmetricallyAt32767)
     };
     // one full-scale voice: 32767 * 8128 / 2 / 8160 = 16319.25, -32768: 16319.75 rounds away
     // from zero; four clip. 64 voices would overflow a 32-bit sum.
-    const Case cases[] = {{1, 32767, 16319}, {1, -32768, -16320}, {4, 32767, 32767}, {4, -32768, -32767}, {64, 32767, 32767}, {64, -32768, -32767}};
+    const Case cases[] = {{1, 32767, 16319},   {1, -32768, -16320}, {4, 32767, 32767},
+                          {4, -32768, -32767}, {64, 32767, 32767},  {64, -32768, -32767}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channels);
         SCOPED_TRACE(c.value);
@@ -270,7 +271,7 @@ TEST_F(MixerTest, MasterVolumeScalesAndPausedBlocksAreSilent)
     ASSERT_TRUE(Load(m));
     Shared.masterVolume.store(16384);
     ASSERT_TRUE(MixBlock());
-    EXPECT_EQ(Right(100), 4080); // 8160 * 16384 >> 15
+    EXPECT_EQ(Right(100), 4080);          // 8160 * 16384 >> 15
     EXPECT_EQ(Shared.timeMs.load(), 21u); // 960 frames: 20 ms, then 64 frames: 1 ms
     EXPECT_EQ(Shared.positions[0].load(), 0u);
     std::uint32_t timeBefore = Shared.timeMs.load();

@@ -23,7 +23,8 @@ TEST_F(SequencerTest, SpeedAndTempoEffects)
         int speed;
         std::uint32_t samplesPerTick;
     };
-    const Case cases[] = {{0x00, 0, 960}, {0x01, 1, 960}, {0x1F, 31, 960}, {0x20, 6, 3750}, {0xFF, 6, 470}};
+    const Case cases[] = {
+        {0x00, 0, 960}, {0x01, 1, 960}, {0x1F, 31, 960}, {0x20, 6, 3750}, {0xFF, 6, 470}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.param));
         xm::Module m = OneInstrumentModule(1, 8, 6);
@@ -103,7 +104,8 @@ TEST_F(SequencerTest, PatternLoop)
     m.patterns[0].at(3, 0) = {0, 0, 0, 0x0E, 0x62};
     ASSERT_TRUE(Load(m));
     auto lines = Trace(12);
-    EXPECT_EQ(Field(lines, &TraceLine::row), (std::vector<long long>{0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(Field(lines, &TraceLine::row),
+              (std::vector<long long>{0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5}));
 }
 
 TEST_F(SequencerTest, PatternWithoutDataPlaysItsRows)
@@ -156,7 +158,8 @@ TEST_F(SequencerTest, PlayOnceEndsAfterTheLastRowHasPlayed)
     EXPECT_FALSE(MixBlock());
 }
 
-xm::Module EnvelopeModule(std::vector<std::pair<std::uint16_t, std::uint16_t>> points, std::uint8_t type, int speed)
+xm::Module EnvelopeModule(std::vector<std::pair<std::uint16_t, std::uint16_t>> points,
+                          std::uint8_t type, int speed)
 {
     xm::Module m = OneInstrumentModule(1, 8, speed);
     m.instruments[0].volume.points = std::move(points);
@@ -190,7 +193,8 @@ TEST_F(SequencerTest, VolumeEnvelopeLoops)
     m.instruments[0].volume.loopStart = 0;
     m.instruments[0].volume.loopEnd = 2;
     ASSERT_TRUE(Load(m));
-    EXPECT_EQ(Field(Trace(9), &TraceLine::envVolume), (std::vector<long long>{0, 32, 64, 32, 0, 32, 64, 32, 0}));
+    EXPECT_EQ(Field(Trace(9), &TraceLine::envVolume),
+              (std::vector<long long>{0, 32, 64, 32, 0, 32, 64, 32, 0}));
 }
 
 TEST_F(SequencerTest, KeyOffWithoutEnvelopeSilencesUntilAnInstrumentComes)

@@ -17,9 +17,9 @@
 
 // One trace line, by field name.
 struct TraceLine {
-    long long T, order, row, tick, channel, note, instrument, period, periodOffset, volume, volumeOffset,
-        panning, envVolume, envPanning, fadeout, released, voiceVolume, finalPanning, targetLeft,
-        targetRight, stepInt, stepFrac, voice, startOffset;
+    long long T, order, row, tick, channel, note, instrument, period, periodOffset, volume,
+        volumeOffset, panning, envVolume, envPanning, fadeout, released, voiceVolume, finalPanning,
+        targetLeft, targetRight, stepInt, stepFrac, voice, startOffset;
 };
 
 class SongTest : public testing::Test {
@@ -57,10 +57,11 @@ protected:
         std::istringstream in(std::string(buf, len));
         std::free(buf);
         TraceLine t{};
-        while (in >> t.T >> t.order >> t.row >> t.tick >> t.channel >> t.note >> t.instrument >> t.period >>
-               t.periodOffset >> t.volume >> t.volumeOffset >> t.panning >> t.envVolume >> t.envPanning >>
-               t.fadeout >> t.released >> t.voiceVolume >> t.finalPanning >> t.targetLeft >> t.targetRight >>
-               t.stepInt >> t.stepFrac >> t.voice >> t.startOffset)
+        while (in >> t.T >> t.order >> t.row >> t.tick >> t.channel >> t.note >> t.instrument >>
+               t.period >> t.periodOffset >> t.volume >> t.volumeOffset >> t.panning >>
+               t.envVolume >> t.envPanning >> t.fadeout >> t.released >> t.voiceVolume >>
+               t.finalPanning >> t.targetLeft >> t.targetRight >> t.stepInt >> t.stepFrac >>
+               t.voice >> t.startOffset)
             lines.push_back(t);
         return lines;
     }
@@ -69,8 +70,7 @@ protected:
     {
         std::vector<TraceLine> out;
         for (const auto& t : all)
-            if (t.channel == c)
-                out.push_back(t);
+            if (t.channel == c) out.push_back(t);
         return out;
     }
     ChannelState& Ch(int c) { return Player.channel[c]; }

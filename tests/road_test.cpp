@@ -27,8 +27,8 @@ struct SliceCall {
 
 std::vector<SliceCall> calls;
 
-void Record(float centreX, std::int32_t halfWidth, float screenY, float scale,
-            std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex, bool farEnd)
+void Record(float centreX, std::int32_t halfWidth, float screenY, float scale, std::int32_t stripe,
+            std::int32_t marking, std::int32_t sliceIndex, bool farEnd)
 {
     calls.push_back(
         {centreX, halfWidth, screenY, scale, stripe, marking, sliceIndex, farEnd, walkSegment});
@@ -189,11 +189,8 @@ TEST_F(RoadWalk, LateralPositionRoundsToEvenPixels)
     // by (329/330)^900 to 26.1 (column 374 at the horizon); the near walk widens it again by
     // 331/330 a step, to 397.2 at the nearest slice (column 3).
     const Case cases[] = {
-        {0.125f, 400, 400},
-        {0.375f, 398, 400},
-        {-0.375f, 402, 400},
-        {100.0f, 3, 374},
-        {-100.0f, 797, 426},
+        {0.125f, 400, 400}, {0.375f, 398, 400},  {-0.375f, 402, 400},
+        {100.0f, 3, 374},   {-100.0f, 797, 426},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lateral);
@@ -224,7 +221,7 @@ TEST_F(RoadWalk, BendsDriftTheFarRoadSideways)
     // The near walk applies the pull towards the car again instead of undoing it, so the
     // nearest slice keeps a few pixels of the far drift.
     EXPECT_NEAR(right[899].centreX, 400.0f, 10.0f);
-    EXPECT_GT(right[0].centreX, 450.0f);   // a right bend moves the far road to the right
+    EXPECT_GT(right[0].centreX, 450.0f); // a right bend moves the far road to the right
     for (std::size_t i = 1; i < right.size(); ++i)
         ASSERT_LE(right[i].centreX, right[i - 1].centreX) << right[i].sliceIndex;
 
@@ -319,8 +316,7 @@ int allocations = 0;
 void* operator new(std::size_t size)
 {
     ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
+    if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }

@@ -21,7 +21,8 @@ Rgb Shaded(const Rgb& c, double shade)
 }
 
 // Texel colours, all components even so that half shade is exact.
-constexpr Rgb GrassColour = {40, 220, 40}, ReedsColour = {120, 200, 60}, RockColour = {160, 140, 120};
+constexpr Rgb GrassColour = {40, 220, 40}, ReedsColour = {120, 200, 60},
+              RockColour = {160, 140, 120};
 constexpr Rgb CarColour = {230, 20, 20}, StartColour = {20, 40, 240}, GoalColour = {240, 200, 20};
 constexpr Rgb PostColour = {250, 250, 250}, ChevronRightColour = {250, 120, 0},
               ChevronLeftColour = {0, 250, 120}, KeepRightColour = {30, 90, 250},
@@ -44,8 +45,8 @@ void ExpectRect(int x0, int y0, int x1, int y1, const Rgb& c)
 {
     const int xm = (x0 + x1) / 2, ym = (y0 + y1) / 2;
     for (auto [x, y] : {std::pair{x0, y0}, {x1 - 1, y0}, {x0, y1 - 1}, {x1 - 1, y1 - 1}, {xm, ym}})
-        EXPECT_TRUE(Near(Pixel(x, y), c)) << "inside at " << x << "," << y << ": " << Pixel(x, y)
-                                          << " not " << c;
+        EXPECT_TRUE(Near(Pixel(x, y), c))
+            << "inside at " << x << "," << y << ": " << Pixel(x, y) << " not " << c;
     for (auto [x, y] : {std::pair{x0 - 1, ym}, {x1, ym}, {xm, y0 - 1}, {xm, y1}})
         if (x >= 0 && x < 800 && y >= 0 && y < 600) {
             EXPECT_FALSE(Near(Pixel(x, y), c)) << "outside at " << x << "," << y;
@@ -123,14 +124,12 @@ TEST_F(Roadside, VergeObjectsStandAtTheRoadEdges)
         {2, 0, 600, 234, 280, 46, ChevronRightColour}, // u = -830, 230 units
         {3, 0, 600, 254, 280, 26, KeepRightColour},    // u = -730, 130 units
         {1, 0, 500, 284, 304, 20, PostColour},         // u = -580
-        {0, 1, 600, 520, 540, 20, PostColour},
-        {0, 2, 600, 520, 566, 46, ChevronLeftColour},
-        {0, 3, 600, 520, 546, 26, KeepLeftColour},
-        {0, 2, 500, 500, 546, 46, ChevronLeftColour},
+        {0, 1, 600, 520, 540, 20, PostColour},         {0, 2, 600, 520, 566, 46, ChevronLeftColour},
+        {0, 3, 600, 520, 546, 26, KeepLeftColour},     {0, 2, 500, 500, 546, 46, ChevronLeftColour},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "left " << c.left << " right " << c.right
-                                        << " halfWidth " << c.halfWidth);
+        SCOPED_TRACE(testing::Message()
+                     << "left " << c.left << " right " << c.right << " halfWidth " << c.halfWidth);
         Seg().leftSide = c.left;
         Seg().rightSide = c.right;
         Draw(550, 0.2f, c.halfWidth);
@@ -154,9 +153,9 @@ TEST_F(Roadside, TreesByGroupKindAndScenery)
         Rgb colour;
     };
     const Case cases[] = {
-        {2, 1, 1, 700, 540, 640, 100, TreeColours[1][2]},  // 500 x 500, right of the road
-        {2, 1, 2, 700, 540, 646, 126, TreeColours[1][2]},  // 530 x 630
-        {2, 1, 3, 700, 540, 640, 120, TreeColours[2][2]},  // 500 x 600 in groups 1 and 2
+        {2, 1, 1, 700, 540, 640, 100, TreeColours[1][2]}, // 500 x 500, right of the road
+        {2, 1, 2, 700, 540, 646, 126, TreeColours[1][2]}, // 530 x 630
+        {2, 1, 3, 700, 540, 640, 120, TreeColours[2][2]}, // 500 x 600 in groups 1 and 2
         {2, 1, 4, 700, 540, 646, 126, TreeColours[2][2]},
         {2, 3, 3, 1200, 640, 740, 100, TreeColours[2][2]}, // 500 x 500 in groups 3 and 4
         {2, 2, 3, 1400, 120, 220, 120, TreeColours[2][2]}, // left: u = -1400
@@ -168,8 +167,8 @@ TEST_F(Roadside, TreesByGroupKindAndScenery)
         {3, 3, 4, 1200, 640, 746, 126, TreeColours[2][3]},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scenery " << c.scenery << " group " << c.group
-                                        << " kind " << c.kind);
+        SCOPED_TRACE(testing::Message()
+                     << "scenery " << c.scenery << " group " << c.group << " kind " << c.kind);
         Seg() = TrackSegment{};
         Game.scenery = c.scenery;
         std::int32_t* kinds[] = {nullptr, &Seg().treeKind1, &Seg().treeKind2, &Seg().treeKind3,
@@ -230,11 +229,8 @@ TEST_F(Roadside, TrafficCarInFullTintAndItsWhitePoint)
         bool point;
     };
     const Case cases[] = {
-        {0.0f, 550, 500, false},
-        {280.0f, 550, 556, false},
-        {40.0f, 40, 508, true},
-        {40.0f, 41, 508, false},
-        {40.5f, 40, 508, false}, // 40.5 x 0.2 = 8.1: the car's edge moves a tenth of a pixel
+        {0.0f, 550, 500, false}, {280.0f, 550, 556, false}, {40.0f, 40, 508, true},
+        {40.0f, 41, 508, false}, {40.5f, 40, 508, false}, // 40.5 x 0.2 = 8.1: the car's edge moves a tenth of a pixel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "trafficPos " << c.pos << " slice " << c.sliceIndex);

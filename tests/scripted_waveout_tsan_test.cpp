@@ -64,8 +64,7 @@ TEST(ScriptedWaveOut, CaptureEqualsTheOfflineRenderingWhileTheMixerLags)
     for (std::size_t i = 0; i < Samples; i++) {
         if (got[i] != expected[i]) {
             wrong++;
-            if (first == Samples)
-                first = i;
+            if (first == Samples) first = i;
         }
     }
     EXPECT_EQ(wrong, 0u) << "first differing sample " << first << " (byte " << first * 2

@@ -68,11 +68,11 @@ TEST_F(RoadSlice, SurfaceShadesByMarkingSceneryAndDepth)
         Rgb surface; // (n - sliceIndex div 10) out of 255
     };
     const Case cases[] = {
-        {1, 1, 0, {123, 125, 123}},   {1, 1, 899, {34, 36, 34}},   {1, 1, 890, {34, 36, 34}},
-        {1, 1, 889, {35, 37, 35}},    {1, 1, 9, {123, 125, 123}},  {1, 1, 10, {122, 124, 122}},
-        {1, 2, 0, {143, 145, 143}},   {1, 3, 0, {154, 152, 154}},  {2, 1, 0, {113, 125, 113}},
-        {2, 2, 0, {133, 145, 133}},   {2, 3, 0, {124, 152, 134}},  {2, 3, 455, {79, 107, 89}},
-        {3, 1, 0, {123, 125, 123}},   {3, 2, 0, {143, 145, 143}},  {3, 3, 0, {154, 152, 154}},
+        {1, 1, 0, {123, 125, 123}}, {1, 1, 899, {34, 36, 34}},  {1, 1, 890, {34, 36, 34}},
+        {1, 1, 889, {35, 37, 35}},  {1, 1, 9, {123, 125, 123}}, {1, 1, 10, {122, 124, 122}},
+        {1, 2, 0, {143, 145, 143}}, {1, 3, 0, {154, 152, 154}}, {2, 1, 0, {113, 125, 113}},
+        {2, 2, 0, {133, 145, 133}}, {2, 3, 0, {124, 152, 134}}, {2, 3, 455, {79, 107, 89}},
+        {3, 1, 0, {123, 125, 123}}, {3, 2, 0, {143, 145, 143}}, {3, 3, 0, {154, 152, 154}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scenery " << c.scenery << " marking " << c.marking
@@ -138,9 +138,14 @@ TEST_F(RoadSlice, RailPointsOnPlainStripeSegments)
         std::vector<Point> dark;
     };
     const Case cases[] = {
-        {1, 0,
-         {{{600, 290}, grey}, {{200, 290}, grey}, {{600, 285}, red}, {{200, 285}, red},
-          {{600, 280}, grey}, {{200, 280}, grey}},
+        {1,
+         0,
+         {{{600, 290}, grey},
+          {{200, 290}, grey},
+          {{600, 285}, red},
+          {{200, 285}, red},
+          {{600, 280}, grey},
+          {{200, 280}, grey}},
          {}},
         {1, 1, {}, {{600, 290}, {200, 290}, {600, 285}, {200, 285}, {600, 280}, {200, 280}}},
         {1, 2, {}, {{600, 290}, {200, 285}}}, // any non-zero stripe counts as 1
@@ -151,7 +156,8 @@ TEST_F(RoadSlice, RailPointsOnPlainStripeSegments)
         SCOPED_TRACE(testing::Message() << "scenery " << c.scenery << " stripe " << c.stripe);
         Draw(c.scenery, 400, 600, 300, 0.25f, c.stripe, 2, 0);
         for (const auto& [p, colour] : c.lit)
-            EXPECT_TRUE(Near(Pixel(p.x, p.y), colour)) << p.x << "," << p.y << " " << Pixel(p.x, p.y);
+            EXPECT_TRUE(Near(Pixel(p.x, p.y), colour))
+                << p.x << "," << p.y << " " << Pixel(p.x, p.y);
         for (const Point& p : c.dark)
             EXPECT_EQ(Pixel(p.x, p.y), Black) << p.x << "," << p.y;
     }
@@ -174,16 +180,11 @@ TEST_F(RoadSlice, MarkingLinesByMarkingAndScenery)
         Expect at615, at605, at710, at205;
     };
     const Case cases[] = {
-        {1, 1, KerbLine, Nothing, Nothing, Nothing},
-        {2, 1, KerbLine, Nothing, Nothing, Nothing},
-        {3, 1, KerbLine, Nothing, Nothing, Nothing},
-        {1, 2, Nothing, KerbLine, Nothing, Nothing},
-        {2, 2, Nothing, KerbLine, Nothing, Nothing},
-        {3, 2, Nothing, Nothing, KerbLine, Nothing},
-        {1, 3, Nothing, LaneLine, Nothing, LaneLine},
-        {2, 3, Nothing, LaneLine, Nothing, LaneLine},
-        {3, 3, Nothing, Nothing, KerbLine, LaneLine},
-        {1, 0, Nothing, Nothing, Nothing, Nothing},
+        {1, 1, KerbLine, Nothing, Nothing, Nothing},  {2, 1, KerbLine, Nothing, Nothing, Nothing},
+        {3, 1, KerbLine, Nothing, Nothing, Nothing},  {1, 2, Nothing, KerbLine, Nothing, Nothing},
+        {2, 2, Nothing, KerbLine, Nothing, Nothing},  {3, 2, Nothing, Nothing, KerbLine, Nothing},
+        {1, 3, Nothing, LaneLine, Nothing, LaneLine}, {2, 3, Nothing, LaneLine, Nothing, LaneLine},
+        {3, 3, Nothing, Nothing, KerbLine, LaneLine}, {1, 0, Nothing, Nothing, Nothing, Nothing},
         {1, 4, Nothing, Nothing, Nothing, Nothing},
     };
     for (const Case& c : cases) {

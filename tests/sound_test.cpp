@@ -29,8 +29,7 @@ void PutChunk(Bytes& b, const char* id, const Bytes& body, bool pad = true)
     b.insert(b.end(), id, id + 4);
     Put32(b, static_cast<std::uint32_t>(body.size()));
     b.insert(b.end(), body.begin(), body.end());
-    if (pad && (body.size() & 1))
-        b.push_back(0);
+    if (pad && (body.size() & 1)) b.push_back(0);
 }
 
 Bytes FormatBody(unsigned tag, unsigned channels, std::uint32_t rate, unsigned bits)
@@ -92,7 +91,10 @@ TEST_F(SoundTest, PcmFormatsReachOpenALWithTheirRateAndLength)
         std::uint32_t rate;
         std::size_t frames;
     } cases[] = {
-        {1, 8, 22883, 1958}, {1, 16, 44100, 7}, {2, 8, 8000, 33}, {2, 16, 48000, 5},
+        {1, 8, 22883, 1958},
+        {1, 16, 44100, 7},
+        {2, 8, 8000, 33},
+        {2, 16, 48000, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.channels) + " ch " + std::to_string(c.bits) + " bit");
@@ -157,16 +159,15 @@ TEST_F(SoundTest, DamagedWavImagesLeaveTheSoundSilent)
     cases.push_back({"empty data", with({{"fmt ", fmt8}, {"data", {}}})});
     cases.push_back({"fmt too short", with({{"fmt ", Bytes(fmt8.begin(), fmt8.begin() + 14)},
                                             {"data", Bytes(16, 0x80)}})});
-    cases.push_back({"IEEE float", with({{"fmt ", FormatBody(3, 1, 8000, 32)},
-                                         {"data", Bytes(16, 0)}})});
-    cases.push_back({"24-bit", with({{"fmt ", FormatBody(1, 1, 8000, 24)},
-                                     {"data", Bytes(18, 0)}})});
-    cases.push_back({"no channels", with({{"fmt ", FormatBody(1, 0, 8000, 8)},
-                                          {"data", Bytes(16, 0)}})});
-    cases.push_back({"six channels", with({{"fmt ", FormatBody(1, 6, 8000, 8)},
-                                           {"data", Bytes(18, 0)}})});
-    cases.push_back({"rate 0", with({{"fmt ", FormatBody(1, 1, 0, 8)},
-                                     {"data", Bytes(16, 0)}})});
+    cases.push_back(
+        {"IEEE float", with({{"fmt ", FormatBody(3, 1, 8000, 32)}, {"data", Bytes(16, 0)}})});
+    cases.push_back(
+        {"24-bit", with({{"fmt ", FormatBody(1, 1, 8000, 24)}, {"data", Bytes(18, 0)}})});
+    cases.push_back(
+        {"no channels", with({{"fmt ", FormatBody(1, 0, 8000, 8)}, {"data", Bytes(16, 0)}})});
+    cases.push_back(
+        {"six channels", with({{"fmt ", FormatBody(1, 6, 8000, 8)}, {"data", Bytes(18, 0)}})});
+    cases.push_back({"rate 0", with({{"fmt ", FormatBody(1, 1, 0, 8)}, {"data", Bytes(16, 0)}})});
     {
         Bytes f = fmt8;
         f[12] = 2; // block align 2 for 8-bit mono
@@ -199,8 +200,7 @@ TEST_F(SoundTest, DamagedWavImagesLeaveTheSoundSilent)
         ASSERT_TRUE(LoadAndCheck(2, good));
         // An exact-size copy, so that a read past the end is a read past the allocation.
         auto* copy = new std::uint8_t[c.wav.size() + 1];
-        if (!c.wav.empty())
-            std::memcpy(copy, c.wav.data(), c.wav.size());
+        if (!c.wav.empty()) std::memcpy(copy, c.wav.data(), c.wav.size());
         LoadSound(2, c.wav.empty() ? nullptr : copy, c.wav.size());
         delete[] copy;
         EXPECT_FALSE(QuerySoundState(2, nullptr, nullptr, nullptr, nullptr))
@@ -243,7 +243,7 @@ TEST_F(SoundTest, FrequencyIsRelativeToTheRecordedRate)
     } cases[] = {
         {22883, 1.0f},
         {45766, 2.0f},
-        {8000, 8000.0f / 22883.0f},  // the engine at a standstill
+        {8000, 8000.0f / 22883.0f},   // the engine at a standstill
         {45500, 45500.0f / 22883.0f}, // and at top speed
     };
     for (const Case& c : cases) {
@@ -310,8 +310,7 @@ TEST_F(SoundTest, ReloadingANumberReplacesItsSound)
 std::vector<std::string> Calls;
 void Record(const char* call, int number, int value)
 {
-    Calls.push_back(std::string(call) + " " + std::to_string(number) + " " +
-                    std::to_string(value));
+    Calls.push_back(std::string(call) + " " + std::to_string(number) + " " + std::to_string(value));
 }
 
 TEST(SoundWithoutDevice, CallsAreHarmlessSilentAndStillObserved)

@@ -25,7 +25,8 @@ struct Quads {
 };
 const Quads Picture{Red, Green, Blue, White};
 
-void ExpectQuadrants(const Frame& f, float x, float y, float w, float h, const Quads& q) {
+void ExpectQuadrants(const Frame& f, float x, float y, float w, float h, const Quads& q)
+{
     const int left = static_cast<int>(x + w / 4), right = static_cast<int>(x + 3 * w / 4);
     const int top = static_cast<int>(y + h / 4), bottom = static_cast<int>(y + 3 * h / 4);
     EXPECT_EQ(f.At(left, top), q.tl) << "top-left";
@@ -34,7 +35,8 @@ void ExpectQuadrants(const Frame& f, float x, float y, float w, float h, const Q
     EXPECT_EQ(f.At(right, bottom), q.br) << "bottom-right";
 }
 
-TEST_F(SpriteTest, PictureAppearsUprightAndMirroredByTheFlip) {
+TEST_F(SpriteTest, PictureAppearsUprightAndMirroredByTheFlip)
+{
     struct Case {
         int flip;
         Quads expected;
@@ -48,9 +50,8 @@ TEST_F(SpriteTest, PictureAppearsUprightAndMirroredByTheFlip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flip " << c.flip);
         ClearScreen();
-        const TextureHandle t =
-            TextureOf(Quadrants(8, 8, Picture.tl, Picture.tr, Picture.bl, Picture.br), 0,
-                      c.flip, 1);
+        const TextureHandle t = TextureOf(
+            Quadrants(8, 8, Picture.tl, Picture.tr, Picture.bl, Picture.br), 0, c.flip, 1);
         DrawSprite(t, 100, 50, 200, 160, 0, 1, 1, 1, 1);
         const Frame f = GrabFrame();
         ExpectQuadrants(f, 100, 50, 200, 160, c.expected);
@@ -61,14 +62,16 @@ TEST_F(SpriteTest, PictureAppearsUprightAndMirroredByTheFlip) {
 }
 
 // A negative width uses the same corner formulas, so the quad runs leftwards from x.
-TEST_F(SpriteTest, NegativeWidthMirrors) {
+TEST_F(SpriteTest, NegativeWidthMirrors)
+{
     const TextureHandle t = TextureOf(Quadrants(8, 8, Red, Green, Blue, White));
     DrawSprite(t, 300, 100, -200, 200, 0, 1, 1, 1, 1);
     ExpectQuadrants(GrabFrame(), 100, 100, 200, 200, {Green, Red, White, Blue});
 }
 
 // Alpha test at 0.1 on texel alpha x a: no translucency, ever; colours multiply the texels.
-TEST_F(SpriteTest, AlphaCutsOutOrDrawsOpaqueAndColourTints) {
+TEST_F(SpriteTest, AlphaCutsOutOrDrawsOpaqueAndColourTints)
+{
     const TextureHandle white = TextureOf(Quadrants(4, 4, White, White, White, White));
     DrawBox(0, 0, 800, 600, 0, 0, 1, 1);
     DrawSprite(white, 100, 100, 50, 50, 0, 1, 1, 1, 0.05f);
@@ -82,7 +85,8 @@ TEST_F(SpriteTest, AlphaCutsOutOrDrawsOpaqueAndColourTints) {
     EXPECT_EQ(f.At(425, 125), Blue) << "a = 0.1 is not greater than 0.1";
 }
 
-TEST_F(SpriteTest, KeyedSpriteShowsTheBoxThroughItsBlack) {
+TEST_F(SpriteTest, KeyedSpriteShowsTheBoxThroughItsBlack)
+{
     BmpPicture ring = Quadrants(8, 8, White, White, White, White);
     for (int y = 2; y < 6; ++y)
         for (int x = 2; x < 6; ++x)
@@ -97,18 +101,17 @@ TEST_F(SpriteTest, KeyedSpriteShowsTheBoxThroughItsBlack) {
 
 // Whether (px, py) lies strictly inside the convex quad, and at least `margin` pixels away
 // from every edge; `near` is set when it lies within the margin of an edge.
-bool InsideQuad(const Point q[4], float px, float py, float margin, bool* near) {
+bool InsideQuad(const Point q[4], float px, float py, float margin, bool* near)
+{
     bool positive = false, negative = false;
     *near = false;
     for (int i = 0; i < 4; ++i) {
         const Point a = q[i], b = q[(i + 1) % 4];
         const float ex = b.x - a.x, ey = b.y - a.y;
         const float length = std::sqrt(ex * ex + ey * ey);
-        if (length == 0)
-            continue;
+        if (length == 0) continue;
         const float side = (ex * (py - a.y) - ey * (px - a.x)) / length;
-        if (std::fabs(side) < margin)
-            *near = true;
+        if (std::fabs(side) < margin) *near = true;
         (side > 0 ? positive : negative) = true;
     }
     return !(positive && negative);
@@ -116,15 +119,15 @@ bool InsideQuad(const Point q[4], float px, float py, float margin, bool* near) 
 
 // The lit pixels of the frame must be exactly the quad with the given corners, ignoring a
 // band of a quarter pixel around its edges where rounding could decide.
-void ExpectLitExactly(const Frame& f, const Point corners[4], bool degenerate) {
+void ExpectLitExactly(const Frame& f, const Point corners[4], bool degenerate)
+{
     int wrong = 0;
     for (int y = 0; y < TestDisplayHeight; ++y) {
         for (int x = 0; x < TestDisplayWidth; ++x) {
             bool near = false;
             const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
             const bool inside = !degenerate && InsideQuad(corners, cx, cy, 0.25f, &near);
-            if (near && !degenerate)
-                continue;
+            if (near && !degenerate) continue;
             if (f.Lit(x, y) != inside && wrong++ < 5)
                 ADD_FAILURE() << "pixel " << x << ", " << y << (inside ? " unlit" : " lit");
         }
@@ -134,7 +137,8 @@ void ExpectLitExactly(const Frame& f, const Point corners[4], bool degenerate) {
 
 // Corners worked out from the effect table for x 200, y 200, w 100, h 80 (x2 300, y2 280);
 // at EffectAngle 0 S = 0 and C = 1, at 90 S = 1 and C = 0.
-TEST_F(SpriteTest, EffectCornersFollowTheAngle) {
+TEST_F(SpriteTest, EffectCornersFollowTheAngle)
+{
     struct Case {
         int effect;
         int angle;
@@ -172,10 +176,11 @@ TEST_F(SpriteTest, EffectCornersFollowTheAngle) {
 
 // Effect 99 draws the sprite turned 45 degrees clockwise about its centre: the picture's
 // top-left corner ends up at the top, its top-right at the right.
-TEST_F(SpriteTest, Effect99TurnsTheSpriteAnEighthClockwise) {
+TEST_F(SpriteTest, Effect99TurnsTheSpriteAnEighthClockwise)
+{
     const float half = 100 * std::sqrt(2.0f); // half the diagonal of a 200 x 200 square
-    const Point diamond[4] = {{400, 300 - half}, {400 + half, 300}, {400, 300 + half},
-                              {400 - half, 300}};
+    const Point diamond[4] = {
+        {400, 300 - half}, {400 + half, 300}, {400, 300 + half}, {400 - half, 300}};
     const TextureHandle t = TextureOf(Quadrants(8, 8, Red, Green, Blue, White));
     DrawSprite(t, 300, 200, 200, 200, 99, 1, 1, 1, 1);
     const Frame f = GrabFrame();
@@ -187,7 +192,8 @@ TEST_F(SpriteTest, Effect99TurnsTheSpriteAnEighthClockwise) {
 }
 
 // The dashboard's needle: a 160 x 160 sprite at (-80, -80) about (110, 110), turned by 90.
-TEST_F(SpriteTest, RotatedSpriteIsCentredAndTurnedClockwise) {
+TEST_F(SpriteTest, RotatedSpriteIsCentredAndTurnedClockwise)
+{
     const TextureHandle t = TextureOf(Quadrants(8, 8, Red, Green, Blue, White));
     PushMatrix();
     Translate(110, 110, 0);
@@ -212,7 +218,8 @@ TEST_F(SpriteTest, RotatedSpriteIsCentredAndTurnedClockwise) {
     }
 }
 
-TEST_F(SpriteTest, NestedTransformsRestoreInOrder) {
+TEST_F(SpriteTest, NestedTransformsRestoreInOrder)
+{
     PushMatrix();
     Translate(100, 0, 0);
     PushMatrix();
@@ -232,7 +239,8 @@ TEST_F(SpriteTest, NestedTransformsRestoreInOrder) {
 }
 
 // Integer corners on pixel edges: the box covers exactly x .. x + w - 1 and y .. y + h - 1.
-TEST_F(SpriteTest, BoxCoversItsPixelsExactly) {
+TEST_F(SpriteTest, BoxCoversItsPixelsExactly)
+{
     DrawBox(10, 20, 30, 40, 1, 0, 0, 1);
     DrawBox(0, 599, 1, 1, 0, 1, 0, 0); // alpha has no effect on boxes
     const Frame f = GrabFrame();
@@ -247,7 +255,8 @@ TEST_F(SpriteTest, BoxCoversItsPixelsExactly) {
 
 // A point of size 6 at (400, 300) is the square 397..402; a line of width 4 along y = 50
 // covers the rows 48..51.
-TEST_F(SpriteTest, PointAndLineHaveTheirSize) {
+TEST_F(SpriteTest, PointAndLineHaveTheirSize)
+{
     DrawPoint(400, 300, 0, 1, 0, 1, 6);
     DrawLine(100, 50, 200, 50, 1, 0, 0, 1, 4);
     const Frame f = GrabFrame();
@@ -263,7 +272,8 @@ TEST_F(SpriteTest, PointAndLineHaveTheirSize) {
 }
 
 // What every operation leaves behind in the GL state.
-TEST_F(SpriteTest, StateLeftBehind) {
+TEST_F(SpriteTest, StateLeftBehind)
+{
     const TextureHandle t = TextureOf(Quadrants(4, 4, White, White, White, White));
     struct Case {
         const char* what;
@@ -272,14 +282,18 @@ TEST_F(SpriteTest, StateLeftBehind) {
         bool pointSizeSet, lineWidthSet; // GL keeps its own defaults until the first one
     };
     const Case cases[] = {
-        {"sprite", [](TextureHandle tex) { DrawSprite(tex, 0, 0, 8, 8, 3, 0.5f, 0.25f, 1, 1); },
-         {1, 1, 1, 1}, false, false},
-        {"box", [](TextureHandle) { DrawBox(0, 0, 8, 8, 1, 0, 0, 1); },
-         {1, 0, 0, 1}, false, false},
-        {"point", [](TextureHandle) { DrawPoint(4, 4, 1, 1, 1, 1, 9); },
-         {0, 0, 0, 0}, true, false},
-        {"line", [](TextureHandle) { DrawLine(0, 0, 9, 9, 1, 1, 1, 1, 7); },
-         {0, 0, 0, 0}, false, true},
+        {"sprite",
+         [](TextureHandle tex) { DrawSprite(tex, 0, 0, 8, 8, 3, 0.5f, 0.25f, 1, 1); },
+         {1, 1, 1, 1},
+         false,
+         false},
+        {"box", [](TextureHandle) { DrawBox(0, 0, 8, 8, 1, 0, 0, 1); }, {1, 0, 0, 1}, false, false},
+        {"point", [](TextureHandle) { DrawPoint(4, 4, 1, 1, 1, 1, 9); }, {0, 0, 0, 0}, true, false},
+        {"line",
+         [](TextureHandle) { DrawLine(0, 0, 9, 9, 1, 1, 1, 1, 7); },
+         {0, 0, 0, 0},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,10 +21,10 @@ TEST(IntToText, AlignsPadsAndCuts)
         {12345, 10, '0', "0000012345"}, // the distance counter
         {7, 3, '0', "007"},             // a gauge's digits
         {0, 3, '0', "000"},
-        {150, 3, '0', "150"},           // exactly the width
+        {150, 3, '0', "150"}, // exactly the width
         {42, 5, ' ', "   42"},
-        {-5, 4, '0', "00-5"},           // the sign is part of the text, the pad goes before it
-        {1234567, 3, '0', "123"},       // too long: the first characters stay
+        {-5, 4, '0', "00-5"},     // the sign is part of the text, the pad goes before it
+        {1234567, 3, '0', "123"}, // too long: the first characters stay
         {-987, 2, '0', "-9"},
         {INT_MIN, 11, '0', "-2147483648"},
         {INT_MAX, 12, '#', "##2147483647"},

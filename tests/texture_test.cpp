@@ -15,7 +15,8 @@ struct Texel {
     std::uint8_t r, g, b, a;
     bool operator==(const Texel&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Texel& t) {
+std::ostream& operator<<(std::ostream& os, const Texel& t)
+{
     return os << '(' << int(t.r) << ',' << int(t.g) << ',' << int(t.b) << ',' << int(t.a) << ')';
 }
 
@@ -23,12 +24,12 @@ struct Texels {
     int w = 0, h = 0;
     std::vector<Texel> texels; // in buffer order
 };
-Texels ReadBack(TextureHandle texture) {
+Texels ReadBack(TextureHandle texture)
+{
     Texels out;
     QueryTextureSize(texture, &out.w, &out.h);
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(out.w) * out.h * 4);
-    if (!rgba.empty())
-        ReadTexture(texture, rgba.data());
+    if (!rgba.empty()) ReadTexture(texture, rgba.data());
     for (std::size_t i = 0; i < rgba.size(); i += 4)
         out.texels.push_back({rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]});
     return out;
@@ -44,7 +45,8 @@ using TextureTest = GLTest;
 
 // The buffer runs over x outside and y inside, in the directions the flip picks:
 // pixel (x, y) of TwoByTwo is black (0,0), red (1,0), green (0,1), blue (1,1).
-TEST_F(TextureTest, TexelOrderFollowsTheFlip) {
+TEST_F(TextureTest, TexelOrderFollowsTheFlip)
+{
     struct Case {
         int flip;
         std::vector<Texel> expected;
@@ -55,8 +57,7 @@ TEST_F(TextureTest, TexelOrderFollowsTheFlip) {
         {1, {R, B, Keyed, G}}, // (1,0) (1,1) (0,0) (0,1)
         {2, {G, Keyed, B, R}}, // (0,1) (0,0) (1,1) (1,0)
         {3, {B, R, G, Keyed}}, // (1,1) (1,0) (0,1) (0,0)
-        {4, {zero, zero, zero, zero}},
-        {-1, {zero, zero, zero, zero}},
+        {4, {zero, zero, zero, zero}}, {-1, {zero, zero, zero, zero}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flip " << c.flip);
@@ -68,7 +69,8 @@ TEST_F(TextureTest, TexelOrderFollowsTheFlip) {
 }
 
 // Only a pixel equal to the key in all 32 bits turns transparent; its colour bytes stay.
-TEST_F(TextureTest, KeyColourMatchesExactly) {
+TEST_F(TextureTest, KeyColourMatchesExactly)
+{
     const BmpPicture picture{2, 1, {Black, 0x010000}}; // black and (0, 0, 1)
     struct Case {
         std::uint32_t key;
@@ -88,7 +90,8 @@ TEST_F(TextureTest, KeyColourMatchesExactly) {
 
 // A 4 x 2 picture is uploaded 4 wide and 2 high from the column-ordered buffer, so texture
 // row 0 holds the first four texels: pixels (0,0) (0,1) (1,0) (1,1).
-TEST_F(TextureTest, NonSquarePictureKeepsColumnOrder) {
+TEST_F(TextureTest, NonSquarePictureKeepsColumnOrder)
+{
     BmpPicture picture{4, 2, {}};
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
@@ -102,7 +105,8 @@ TEST_F(TextureTest, NonSquarePictureKeepsColumnOrder) {
     EXPECT_EQ(reds, (std::vector<std::uint8_t>{0x01, 0x02, 0x11, 0x12, 0x21, 0x22, 0x31, 0x32}));
 }
 
-TEST_F(TextureTest, NewTextureStaysBoundWithTexturingOff) {
+TEST_F(TextureTest, NewTextureStaysBoundWithTexturingOff)
+{
     const TextureHandle a = TextureOf(TwoByTwo, 0, 0, 0);
     const TextureHandle b = TextureOf(TwoByTwo, 0, 0, 2);
     EXPECT_NE(a, 0);
@@ -114,7 +118,8 @@ TEST_F(TextureTest, NewTextureStaysBoundWithTexturingOff) {
 }
 
 // Cube-map faces and unknown filters give no texture and leave the 2D binding alone.
-TEST_F(TextureTest, OtherFiltersReturnZero) {
+TEST_F(TextureTest, OtherFiltersReturnZero)
+{
     const TextureHandle bound = TextureOf(TwoByTwo, 0, 0, 1);
     for (int filter : {10, 12, 15, 3, 9, 16, -1}) {
         EXPECT_EQ(TextureOf(TwoByTwo, 0, 0, filter), 0) << "filter " << filter;
@@ -124,7 +129,8 @@ TEST_F(TextureTest, OtherFiltersReturnZero) {
 
 // A 2 x 2 picture, left column red and right column green, stretched over 200 pixels:
 // nearest filtering gives pure colours right up to the middle, linear filtering a blend there.
-TEST_F(TextureTest, FiltersNearestAndLinearSampleDifferently) {
+TEST_F(TextureTest, FiltersNearestAndLinearSampleDifferently)
+{
     const BmpPicture picture{2, 2, {Red, Green, Red, Green}};
     DrawSprite(TextureOf(picture, 0, 0, 0), 100, 100, 200, 20, 0, 1, 1, 1, 1);
     DrawSprite(TextureOf(picture, 0, 0, 1), 100, 200, 200, 20, 0, 1, 1, 1, 1);
@@ -137,7 +143,8 @@ TEST_F(TextureTest, FiltersNearestAndLinearSampleDifferently) {
 }
 
 // The mipmap filter uploads RGB: the key is dropped and keyed pixels show in their colour.
-TEST_F(TextureTest, MipmapFilterDrawsKeyedPixelsOpaque) {
+TEST_F(TextureTest, MipmapFilterDrawsKeyedPixelsOpaque)
+{
     const BmpPicture picture = Quadrants(4, 4, Green, White, White, White);
     DrawBox(0, 0, 800, 600, 1, 0, 0, 1);
     DrawSprite(TextureOf(picture, Green, 0, 1), 100, 100, 100, 100, 0, 1, 1, 1, 1);
@@ -149,7 +156,8 @@ TEST_F(TextureTest, MipmapFilterDrawsKeyedPixelsOpaque) {
 }
 
 // Without a WorkImage the texture has no image, and a sprite with it shows its plain colour.
-TEST_F(TextureTest, MissingWorkImageGivesAnEmptyTexture) {
+TEST_F(TextureTest, MissingWorkImageGivesAnEmptyTexture)
+{
     ReleaseImage(WorkImage);
     const TextureHandle empty = MakeTexture(0, 0, 1);
     EXPECT_NE(empty, 0);

@@ -86,8 +86,7 @@ TEST_F(TrackTest, UnseededSourceSeedsItselfFromTheTickCount)
         SeedRandom(t);
         std::int32_t a = RandomUpTo(INT32_MAX);
         matched = a == first && RandomUpTo(INT32_MAX) == second;
-        if (t == after)
-            break;
+        if (t == after) break;
     }
     EXPECT_TRUE(matched) << "no tick between " << before << " and " << after << " seeds this";
 }
@@ -126,13 +125,11 @@ TEST_F(TrackTest, BendsSlopesAndTreesPerScenery)
             const TrackSegment& t = Track[i];
             if (t.curve != 0) {
                 ++bending;
-                if (firstBend < 0)
-                    firstBend = i;
+                if (firstBend < 0) firstBend = i;
             }
             if (t.hill != 0) {
                 ++sloping;
-                if (firstSlope < 0)
-                    firstSlope = i;
+                if (firstSlope < 0) firstSlope = i;
             }
             const int kinds[4] = {t.treeKind1, t.treeKind2, t.treeKind3, t.treeKind4};
             const int offsets[4] = {t.treeOffset1, t.treeOffset2, t.treeOffset3, t.treeOffset4};
@@ -188,8 +185,7 @@ TEST_F(TrackTest, StartAndEndZonesAreStraightLevelAndSigned)
         ResetGameState();
         GenerateScenery(f.scenery);
         for (int i = 0; i <= 4501; ++i) {
-            if (i > 20 && i < 4480)
-                continue;
+            if (i > 20 && i < 4480) continue;
             SCOPED_TRACE("scenery " + std::to_string(f.scenery) + " record " + std::to_string(i));
             const TrackSegment& t = Track[i];
             EXPECT_EQ(t.curve, 0.0f);

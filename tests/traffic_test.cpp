@@ -73,15 +73,20 @@ TEST_F(TrafficTest, OneCallInEachSituation)
         // 220 + 110 = 330: the 30 beyond the end are dropped, the car enters at 110.
         {"the rest of the step is dropped", 4500, {{5, 7, 220, 110}}, {{6, 7, 110, 110}}},
         // The car behind takes over record 6 and the one that was there is gone.
-        {"hand-over replaces a car", 4500, {{5, -100, 280, 40}, {6, 77, 100, 10}},
+        {"hand-over replaces a car",
+         4500,
+         {{5, -100, 280, 40}, {6, 77, 100, 10}},
          {{6, -100, 40, 40}}},
-        {"handed over to the last record", 4500, {{4498, -60, 280, 40}},
-         {{4499, -60, 40, 40}}},
+        {"handed over to the last record", 4500, {{4498, -60, 280, 40}}, {{4499, -60, 40, 40}}},
         {"leaves the track", 4500, {{4499, -60, 280, 40}}, {}},
         // Records 0 and trackLength are outside the loop.
-        {"records 0 and trackLength stay", 4500, {{0, -100, 100, 40}, {4500, -60, 100, 40}},
+        {"records 0 and trackLength stay",
+         4500,
+         {{0, -100, 100, 40}, {4500, -60, 100, 40}},
          {{0, -100, 100, 40}, {4500, -60, 100, 40}}},
-        {"before a scenery is chosen nothing moves", 1, {{1, -100, 280, 40}, {2, -60, 0, 40}},
+        {"before a scenery is chosen nothing moves",
+         1,
+         {{1, -100, 280, 40}, {2, -60, 0, 40}},
          {{1, -100, 280, 40}, {2, -60, 0, 40}}},
         // Stored as float from a double sum: 0.1f + 0.1f.
         {"position is a float", 4500, {{9, 3, 0.1f, 0.1f}}, {{9, 3, 0.2f, 0.1f}}},

@@ -61,8 +61,13 @@ int Note(const std::string& name)
     static const int semis[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
     int semi = semis[name[0] - 'A'];
     std::size_t i = 1;
-    if (name[i] == '#') { semi++; i++; }
-    else if (name[i] == 'b') { semi--; i++; }
+    if (name[i] == '#') {
+        semi++;
+        i++;
+    } else if (name[i] == 'b') {
+        semi--;
+        i++;
+    }
     int octave = name[i] - '0';
     return 1 + octave * 12 + semi;
 }
@@ -91,7 +96,8 @@ void WriteLine(Pattern& p, int channel, std::uint8_t instrument, const std::stri
 {
     std::vector<std::string> t = Tokens(text);
     if (t.size() != Rows) {
-        std::fprintf(stderr, "compose_music: a line has %zu rows, not 64: %s\n", t.size(), text.c_str());
+        std::fprintf(stderr, "compose_music: a line has %zu rows, not 64: %s\n", t.size(),
+                     text.c_str());
         std::exit(1);
     }
     int held = 0;
@@ -175,15 +181,16 @@ void WriteDrums(Pattern& p, const std::string& text)
         switch (k) {
         case 'K': c.instrument = InKick; break;
         case 'S': c.instrument = InSnare; break;
-        case 's': c.instrument = InSnare; c.volume = 0x10 + 24; break;
+        case 's':
+            c.instrument = InSnare;
+            c.volume = 0x10 + 24;
+            break;
         case 'C': c.instrument = InCrashKick; break;
         case 'h':
             c.instrument = InHat;
             if (row % 2 == 1) c.volume = 0x10 + 18;
             break;
-        default:
-            std::fprintf(stderr, "compose_music: unknown drum '%c'\n", k);
-            std::exit(1);
+        default: std::fprintf(stderr, "compose_music: unknown drum '%c'\n", k); std::exit(1);
         }
     }
 }
@@ -202,8 +209,8 @@ void WriteFill(Pattern& p, int fromRow)
 std::array<Pattern, PatternCount> ComposePatterns()
 {
     // The stabs sit an octave under the lead, so the tune stays in front.
-    const Chord Am{"A2", "A3", 0x37}, F{"F2", "F3", 0x47}, C{"C3", "C4", 0x47},
-        G{"G2", "G3", 0x47}, E{"E2", "E3", 0x47}, Em{"E2", "E3", 0x37}, Dm{"D2", "D3", 0x37};
+    const Chord Am{"A2", "A3", 0x37}, F{"F2", "F3", 0x47}, C{"C3", "C4", 0x47}, G{"G2", "G3", 0x47},
+        E{"E2", "E3", 0x47}, Em{"E2", "E3", 0x37}, Dm{"D2", "D3", 0x37};
 
     const std::string groove =
         "K . h h S . h . K . h K S . h h | K . h h S . h . K . h K S . h h | "
@@ -227,32 +234,56 @@ std::array<Pattern, PatternCount> ComposePatterns()
     };
     const Section sections[PatternCount] = {
         // 0: intro. The full groove under a pad, so the loop back to the top keeps its drive.
-        {groove1, 0, {Am, F, C, G}, false, InPad,
+        {groove1,
+         0,
+         {Am, F, C, G},
+         false,
+         InPad,
          "E5 - - - - - - - - - - - - - - - | F5 - - - - - - - - - - - - - - - | "
          "E5 - - - - - - - - - - - - - - - | D5 - - - - - - - - - - - ^ . . .",
          0x43},
         // 1: verse.
-        {groove1, 0, {Am, F, C, G}, false, InLead,
+        {groove1,
+         0,
+         {Am, F, C, G},
+         false,
+         InLead,
          "A4 - C5 - E5 - - - D5 - C5 - D5 - E5 - | F5 - - - E5 - C5 - A4 - - - - - ^ . | "
          "G4 - C5 - E5 - - - G5 - E5 - C5 - D5 - | D5 - - - - - B4 - G4 - - - B4 - D5 -",
          0x54},
         // 2: second verse, climbing, turning on E to set up the chorus.
-        {groove, 0, {Am, F, C, E}, false, InLead,
+        {groove,
+         0,
+         {Am, F, C, E},
+         false,
+         InLead,
          "A4 - C5 - E5 - - - D5 - C5 - D5 - E5 - | F5 - - - A5 - G5 - F5 - E5 - C5 - - - | "
          "E5 - G5 - C6 - - - B5 - G5 - E5 - G5 - | G#5 - - - - - - - B5 - G#5 - E5 - D5 -",
          0x54},
         // 3: chorus.
-        {groove1, 0, {F, G, Em, Am}, true, InLead,
+        {groove1,
+         0,
+         {F, G, Em, Am},
+         true,
+         InLead,
          "C6 - - - A5 - C6 - - - D6 - C6 - A5 - | B5 - - - G5 - B5 - - - D6 - B5 - G5 - | "
          "E6 - - - D6 - B5 - G5 - - - E5 - G5 - | A5 - - - - - - - - - - - ^ . E5 G5",
          0x54},
         // 4: second chorus, reaching up to F6 and coming home on A.
-        {groove, 0, {F, G, Am, Am}, true, InLead,
+        {groove,
+         0,
+         {F, G, Am, Am},
+         true,
+         InLead,
          "A5 - - - C6 - A5 - F5 - A5 - C6 - F6 - | E6 - - - D6 - B5 - G5 - B5 - D6 - - - | "
          "C6 - - - B5 - A5 - G5 - A5 - B5 - C6 - | A5 - - - - - - - - - - - - - ^ .",
          0x54},
         // 5: bridge. Half-time drums under a rising pad, then a snare fill into the top.
-        {halftime, 56, {Dm, F, G, E}, false, InPad,
+        {halftime,
+         56,
+         {Dm, F, G, E},
+         false,
+         InPad,
          "F5 - - - - - - - - - - - - - - - | A5 - - - - - - - - - - - - - - - | "
          "B5 - - - - - - - - - - - - - - - | G#5 - - - - - - - - - - - - - - -",
          0x43},
@@ -262,8 +293,7 @@ std::array<Pattern, PatternCount> ComposePatterns()
     for (int n = 0; n < PatternCount; n++) {
         const Section& section = sections[n];
         WriteDrums(pat[n], section.drums);
-        if (section.fillFrom)
-            WriteFill(pat[n], section.fillFrom);
+        if (section.fillFrom) WriteFill(pat[n], section.fillFrom);
         WriteBass(pat[n], section.chords, section.drive);
         WriteStabs(pat[n], section.chords);
         WriteLine(pat[n], ChLead, section.leadInstrument, section.lead, section.vibrato);
@@ -322,7 +352,8 @@ std::vector<std::int8_t> Quantise(const std::vector<double>& v, double peak)
 double PeakOf(const std::vector<double>& v)
 {
     double m = 1e-9;
-    for (double x : v) m = std::max(m, std::fabs(x));
+    for (double x : v)
+        m = std::max(m, std::fabs(x));
     return m;
 }
 
@@ -339,7 +370,8 @@ std::vector<double> Cycle(int len, const std::vector<double>& harmonics, double 
         v[static_cast<std::size_t>(i)] = s;
     }
     double m = PeakOf(v);
-    for (double& x : v) x /= m;
+    for (double& x : v)
+        x /= m;
     return v;
 }
 
@@ -391,7 +423,8 @@ Sample MakeBass()
         h[1] += 0.35; // weight in the fundamental for small speakers
         std::vector<double> cyc = Cycle(CycleLen, h);
         double amp = 0.75 + 0.25 * bright;
-        for (double x : cyc) v.push_back(x * amp);
+        for (double x : cyc)
+            v.push_back(x * amp);
     }
     return TonalSample("bass", Quantise(v, 110), (cycles - 1) * CycleLen, 58, 128);
 }
@@ -411,7 +444,8 @@ Sample MakeLead()
         }
         // a pulse is a sum of cosines: each sine shifted a quarter turn
         std::vector<double> cyc = Cycle(CycleLen, h, Pi / 2);
-        for (double x : cyc) v.push_back(x * (0.85 + 0.15 * bright));
+        for (double x : cyc)
+            v.push_back(x * (0.85 + 0.15 * bright));
     }
     return TonalSample("lead", Quantise(v, 112), (cycles - 1) * CycleLen, 46, 150);
 }
@@ -420,7 +454,8 @@ Sample MakeLead()
 Sample MakeArp()
 {
     std::vector<double> h(14, 0.0);
-    for (int k = 1; k < 14; k += 2) h[k] = 1.0 / k * std::exp(-static_cast<double>(k) / 9.0);
+    for (int k = 1; k < 14; k += 2)
+        h[k] = 1.0 / k * std::exp(-static_cast<double>(k) / 9.0);
     return TonalSample("stab", Quantise(Cycle(CycleLen, h), 100), 0, 42, 100);
 }
 
@@ -428,7 +463,8 @@ Sample MakeArp()
 Sample MakePad()
 {
     std::vector<double> h(8, 0.0);
-    for (int k = 1; k < 8; k++) h[k] = 1.0 / std::pow(k, 1.6);
+    for (int k = 1; k < 8; k++)
+        h[k] = 1.0 / std::pow(k, 1.6);
     return TonalSample("pad", Quantise(Cycle(CycleLen, h), 105), 0, 40, 156);
 }
 
@@ -477,7 +513,8 @@ Sample MakeSnare()
     double last = 0, lowpass = 0;
     for (int i = 0; i < n; i++) {
         double t = i / DrumRate;
-        double tone = (std::sin(2 * Pi * 185 * t) + 0.6 * std::sin(2 * Pi * 330 * t)) * std::exp(-t / 0.040);
+        double tone =
+            (std::sin(2 * Pi * 185 * t) + 0.6 * std::sin(2 * Pi * 330 * t)) * std::exp(-t / 0.040);
         double raw = noise.Next();
         lowpass += 0.55 * (raw - lowpass);
         double hp = lowpass - last; // soft high-pass of the smoothed noise
@@ -533,25 +570,34 @@ Sample MakeCrashKick(int n)
 struct Writer {
     std::vector<std::uint8_t> bytes;
     void U8(unsigned v) { bytes.push_back(static_cast<std::uint8_t>(v)); }
-    void U16(unsigned v) { U8(v & 0xFF); U8(v >> 8); }
-    void U32(std::uint32_t v) { U16(v & 0xFFFF); U16(v >> 16); }
+    void U16(unsigned v)
+    {
+        U8(v & 0xFF);
+        U8(v >> 8);
+    }
+    void U32(std::uint32_t v)
+    {
+        U16(v & 0xFFFF);
+        U16(v >> 16);
+    }
     void Text(const char* s, std::size_t n, char pad)
     {
         std::size_t len = std::strlen(s);
-        for (std::size_t i = 0; i < n; i++) U8(static_cast<unsigned char>(i < len ? s[i] : pad));
+        for (std::size_t i = 0; i < n; i++)
+            U8(static_cast<unsigned char>(i < len ? s[i] : pad));
     }
     void Zeros(std::size_t n) { bytes.insert(bytes.end(), n, 0); }
 };
 
-constexpr std::uint32_t XmHeaderSize = 276;      // from offset 60 up to the end of the order table
+constexpr std::uint32_t XmHeaderSize = 276; // from offset 60 up to the end of the order table
 constexpr std::uint32_t InstrumentHeaderSize = 263; // with samples: fields up to the reserved bytes
 constexpr std::uint32_t EmptyInstrumentHeaderSize = 29; // size, name, type, sample count
 constexpr std::uint32_t SampleHeaderSize = 40;
 
 const char* const EmptyInstrumentNames[InstrumentCount - 8] = {
-    "------------------", "frostrally", "theme for the race", "4 channels 125 bpm",
-    "all sounds made by", "compose_music.cpp", "from sines & noise", "no envelopes used",
-    "drive safe on ice", "------------------",
+    "------------------", "frostrally",         "theme for the race", "4 channels 125 bpm",
+    "all sounds made by", "compose_music.cpp",  "from sines & noise", "no envelopes used",
+    "drive safe on ice",  "------------------",
 };
 
 void WriteHeader(Writer& w)
@@ -570,7 +616,8 @@ void WriteHeader(Writer& w)
     w.U16(1); // linear frequency table
     w.U16(Speed);
     w.U16(Bpm);
-    for (std::size_t i = 0; i < 256; i++) w.U8(i < Orders.size() ? Orders[i] : 0);
+    for (std::size_t i = 0; i < 256; i++)
+        w.U8(i < Orders.size() ? Orders[i] : 0);
 }
 
 void WritePattern(Writer& w, const std::vector<std::uint8_t>& packed)
@@ -633,15 +680,18 @@ int main(int argc, char** argv)
 
     std::array<Pattern, PatternCount> patterns = ComposePatterns();
     std::vector<std::vector<std::uint8_t>> packed;
-    for (const Pattern& p : patterns) packed.push_back(PackPattern(p));
+    for (const Pattern& p : patterns)
+        packed.push_back(PackPattern(p));
 
-    std::vector<Sample> samples = {MakeBass(), MakeLead(), MakeArp(), MakePad(),
+    std::vector<Sample> samples = {MakeBass(), MakeLead(),  MakeArp(), MakePad(),
                                    MakeKick(), MakeSnare(), MakeHat()};
 
     // Everything but the last sample's data decides how long that sample may be.
     std::size_t fixed = 60 + XmHeaderSize;
-    for (const auto& p : packed) fixed += 9 + p.size();
-    for (const Sample& s : samples) fixed += InstrumentHeaderSize + SampleHeaderSize + s.data.size();
+    for (const auto& p : packed)
+        fixed += 9 + p.size();
+    for (const Sample& s : samples)
+        fixed += InstrumentHeaderSize + SampleHeaderSize + s.data.size();
     fixed += InstrumentHeaderSize + SampleHeaderSize; // the kick with cymbal, without its data
     fixed += (InstrumentCount - 8) * EmptyInstrumentHeaderSize;
     if (fixed + 2000 > ModuleBytes) {
@@ -652,23 +702,30 @@ int main(int argc, char** argv)
 
     Writer w;
     WriteHeader(w);
-    for (const auto& p : packed) WritePattern(w, p);
-    for (const Sample& s : samples) WriteInstrument(w, s);
-    for (const char* name : EmptyInstrumentNames) WriteEmptyInstrument(w, name);
+    for (const auto& p : packed)
+        WritePattern(w, p);
+    for (const Sample& s : samples)
+        WriteInstrument(w, s);
+    for (const char* name : EmptyInstrumentNames)
+        WriteEmptyInstrument(w, name);
 
     if (w.bytes.size() != ModuleBytes) {
-        std::fprintf(stderr, "compose_music: wrote %zu bytes, not %zu\n", w.bytes.size(), ModuleBytes);
+        std::fprintf(stderr, "compose_music: wrote %zu bytes, not %zu\n", w.bytes.size(),
+                     ModuleBytes);
         return 1;
     }
     FILE* f = std::fopen(argv[1], "wb");
-    if (!f || std::fwrite(w.bytes.data(), 1, w.bytes.size(), f) != w.bytes.size() || std::fclose(f) != 0) {
+    if (!f || std::fwrite(w.bytes.data(), 1, w.bytes.size(), f) != w.bytes.size() ||
+        std::fclose(f) != 0) {
         std::fprintf(stderr, "compose_music: cannot write %s\n", argv[1]);
         return 1;
     }
     std::printf("%s: %zu bytes; patterns", argv[1], w.bytes.size());
-    for (const auto& p : packed) std::printf(" %zu", p.size());
+    for (const auto& p : packed)
+        std::printf(" %zu", p.size());
     std::printf("; samples");
-    for (const Sample& s : samples) std::printf(" %s %zu", s.name, s.data.size());
+    for (const Sample& s : samples)
+        std::printf(" %s %zu", s.name, s.data.size());
     std::printf("\n");
     return 0;
 }

@@ -84,8 +84,8 @@ static void Gauge(TextureHandle dial, TextureHandle needle, float value, int x, 
 
 static void DrawSheet()
 {
-    static const char* Trees[] = {"tree_country1.bmp", "tree_country2.bmp", "tree_forest1.bmp",
-                                  "tree_forest2.bmp", "tree_mountain1.bmp", "tree_mountain2.bmp"};
+    static const char* Trees[] = {"tree_country1.bmp", "tree_country2.bmp",  "tree_forest1.bmp",
+                                  "tree_forest2.bmp",  "tree_mountain1.bmp", "tree_mountain2.bmp"};
     // Trees: 500 x 500 track units at the nearest row, shown at 350 x 350 to fit six across.
     for (int i = 0; i < 6; i++)
         Show(PictureTexture(Trees[i]), Trees[i], 20.0f + static_cast<float>(i) * 370.0f, 20, 350,

@@ -75,14 +75,12 @@ static void ParseArguments(int argc, char** argv)
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* {
-            if (i + 1 >= argc)
-                Usage((arg + " needs a value").c_str());
+            if (i + 1 >= argc) Usage((arg + " needs a value").c_str());
             return argv[++i];
         };
         if (arg == "--scenery") {
             Replay.scenery = static_cast<int>(ParseNumber(value(), "scenery"));
-            if (Replay.scenery > 3)
-                Usage("the scenery is 1, 2 or 3 (0: Return alone)");
+            if (Replay.scenery > 3) Usage("the scenery is 1, 2 or 3 (0: Return alone)");
         } else if (arg == "--keys") {
             Replay.keysPath = value();
         } else if (arg == "--frames") {
@@ -108,10 +106,8 @@ static void ParseArguments(int argc, char** argv)
             Usage(("unknown argument " + arg).c_str());
         }
     }
-    if (Replay.scenery < 0)
-        Usage("--scenery is missing");
-    if (!Replay.keysPath)
-        Usage("--keys is missing");
+    if (Replay.scenery < 0) Usage("--scenery is missing");
+    if (!Replay.keysPath) Usage("--keys is missing");
 }
 
 static void ReadScript()
@@ -125,13 +121,11 @@ static void ReadScript()
     int number = 0;
     while (std::fgets(line, sizeof line, f)) {
         number++;
-        if (char* hash = std::strchr(line, '#'))
-            *hash = '\0';
+        if (char* hash = std::strchr(line, '#')) *hash = '\0';
         char keys[64] = {};
         long count = 0;
         int fields = std::sscanf(line, "%ld %63s", &count, keys);
-        if (fields <= 0)
-            continue; // blank line
+        if (fields <= 0) continue; // blank line
         if (fields != 2 || count < 0 || count > 10000000) {
             std::fprintf(stderr, "replay: %s:%d: expected COUNT KEYS\n", Replay.keysPath, number);
             std::exit(2);
@@ -159,8 +153,7 @@ static void ReadScript()
 static bool Wanted(const std::vector<int>& frames, int frame)
 {
     for (int f : frames)
-        if (f == frame)
-            return true;
+        if (f == frame) return true;
     return false;
 }
 
@@ -175,8 +168,7 @@ static void QueueShots(int frame)
 // Runs while the finished picture is still in the back buffer.
 static void TakePendingShots()
 {
-    if (Replay.pendingShots == 0)
-        return;
+    if (Replay.pendingShots == 0) return;
     int w = Engine.displayWidth, h = Engine.displayHeight;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
     ReadFramePixels(0, 0, w, h, pixels.data());
@@ -193,8 +185,7 @@ static void TakePendingShots()
 
 static void PrintState(int frame)
 {
-    if (!Replay.state)
-        return;
+    if (!Replay.state) return;
     // The pose the car was drawn in: steer truncated, divided by 5 with truncation, plus 6.
     int pose = static_cast<int>(Game.steer) / 5 + 6;
     std::printf("%d %.9g %.9g %.9g %d %d %d %.9g %d\n", frame, static_cast<double>(Game.speed),
@@ -221,8 +212,7 @@ static void PrintSlice(float centreX, std::int32_t halfWidth, float screenY, flo
                        std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex,
                        bool farEnd)
 {
-    if (!Wanted(Replay.sliceFrames, Replay.currentFrame))
-        return;
+    if (!Wanted(Replay.sliceFrames, Replay.currentFrame)) return;
     std::printf("slice %d %d %.9g %d %.9g %.9g %d %d %d\n", Replay.currentFrame, sliceIndex,
                 static_cast<double>(centreX), halfWidth, static_cast<double>(screenY),
                 static_cast<double>(scale), stripe, marking, farEnd ? 1 : 0);
@@ -236,8 +226,7 @@ int main(int argc, char** argv)
     ParseArguments(argc, argv);
     ReadScript();
     long raceFrames = Replay.frames >= 0 ? Replay.frames : static_cast<long>(Replay.script.size());
-    if (raceFrames < 1)
-        raceFrames = 1; // the race always runs at least the frame that sees Escape
+    if (raceFrames < 1) raceFrames = 1; // the race always runs at least the frame that sees Escape
 
     static char* gameArgv[] = {argv[0], nullptr};
     InitPlatform(1, gameArgv); // the game sees no arguments of its own
@@ -247,10 +236,8 @@ int main(int argc, char** argv)
     ScriptSkipDrawing(Replay.shots.empty());
     ScriptSetPresentHook(TakePendingShots);
     ScriptCaptureAudio(Replay.audio);
-    if (Replay.events)
-        SetSoundObserver(PrintSoundCall);
-    if (!Replay.sliceFrames.empty())
-        SliceObserver = PrintSlice;
+    if (Replay.events) SetSoundObserver(PrintSoundCall);
+    if (!Replay.sliceFrames.empty()) SliceObserver = PrintSlice;
     RaceFrameObserver = PrintState;
     static char out[1 << 16];
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
@@ -276,14 +263,12 @@ int main(int argc, char** argv)
         std::uint32_t keys = frame <= static_cast<long>(Replay.script.size())
                                  ? Replay.script[static_cast<std::size_t>(frame - 1)]
                                  : 0;
-        if (frame == raceFrames)
-            keys |= 1u << KeyEscape;
+        if (frame == raceFrames) keys |= 1u << KeyEscape;
         ScriptHoldKeys(keys);
         Replay.currentFrame = static_cast<int>(frame);
         QueueShots(Replay.currentFrame);
         RaceFrame(); // the state is printed by the frame observer, after the frame is shown
-        if (RaceDone())
-            break;
+        if (RaceDone()) break;
     }
 
     Replay.currentFrame = 0;

@@ -29,7 +29,8 @@ static struct {
 // Helpers
 
 // A built-in picture made into a texture the way the game makes them: key black, linear.
-static TextureHandle BuiltInTexture(const char* name, int flip = 0) {
+static TextureHandle BuiltInTexture(const char* name, int flip = 0)
+{
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     if (!FindResource(name, &data, &size))
@@ -41,7 +42,8 @@ static TextureHandle BuiltInTexture(const char* name, int flip = 0) {
 // A 64 x 64 picture that shows its orientation: red top-left, green top-right, blue
 // bottom-left, white bottom-right, with a black (transparent) square in the middle and a
 // yellow mark in the top-left corner.
-static TextureHandle OrientationTexture() {
+static TextureHandle OrientationTexture()
+{
     // Put together as a BMP in memory so that it goes the same way as every picture.
     constexpr int Side = 64;
     const int rowBytes = Side * 3;
@@ -63,10 +65,8 @@ static TextureHandle OrientationTexture() {
         for (int x = 0; x < Side; ++x) {
             std::uint32_t c = y < Side / 2 ? (x < Side / 2 ? 0x0000FF : 0x00FF00)
                                            : (x < Side / 2 ? 0xFF0000 : 0xFFFFFF);
-            if (x >= 24 && x < 40 && y >= 24 && y < 40)
-                c = 0;
-            if (x < 12 && y < 12)
-                c = 0x00FFFF;
+            if (x >= 24 && x < 40 && y >= 24 && y < 40) c = 0;
+            if (x < 12 && y < 12) c = 0x00FFFF;
             std::uint8_t* p = &bmp[54 + static_cast<std::size_t>(y * rowBytes + x * 3)];
             p[0] = static_cast<std::uint8_t>(c >> 16);
             p[1] = static_cast<std::uint8_t>(c >> 8);
@@ -77,7 +77,8 @@ static TextureHandle OrientationTexture() {
     return MakeTexture(0, 0, 1);
 }
 
-static void ParseArguments(int argc, char** argv) {
+static void ParseArguments(int argc, char** argv)
+{
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--angle") == 0 && i + 1 < argc) {
             Options.angle = ((std::atoi(argv[++i]) % 360) + 360) % 360;
@@ -97,7 +98,8 @@ static void ParseArguments(int argc, char** argv) {
 // The scene
 
 static void DrawScene(TextureHandle probe, TextureHandle dial, TextureHandle needle,
-                      TextureHandle tree, TextureHandle car, TextureHandle carMirrored) {
+                      TextureHandle tree, TextureHandle car, TextureHandle carMirrored)
+{
     // Top left: a speed gauge as the dashboard draws it.
     DrawSprite(dial, 30, 30, 160, 160, 0, 1, 1, 1, 1);
     PushMatrix();
@@ -154,7 +156,8 @@ static void DrawScene(TextureHandle probe, TextureHandle dial, TextureHandle nee
 // ---------------------------------------------------------------------------------------------
 // Entry
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     ParseArguments(argc, argv);
     InitPlatform(argc, argv);
     InitEngine();

@@ -12,15 +12,16 @@
 int main(int argc, char** argv)
 {
     if (argc != 2 || std::strlen(argv[1]) != 1 || argv[1][0] < '1' || argv[1][0] > '3') {
-        std::fprintf(stderr, "usage: trackdump N   (scenery 1 country road, 2 forest, 3 mountain)\n");
+        std::fprintf(stderr,
+                     "usage: trackdump N   (scenery 1 country road, 2 forest, 3 mountain)\n");
         return 2;
     }
     AllocateTrack();
     GenerateScenery(argv[1][0] - '0');
     for (int i = 0; i <= Game.trackLength + 1; ++i) {
         const TrackSegment& t = Track[i];
-        std::printf("%d %.9g %.9g %d %d %d %d %d %d %d %.9g %.9g %d %d %d %d %d %d %d %d %d %d\n", i,
-                    double(t.curve), double(t.hill), t.width, t.stripe, t.marking, t.centreKind,
+        std::printf("%d %.9g %.9g %d %d %d %d %d %d %d %.9g %.9g %d %d %d %d %d %d %d %d %d %d\n",
+                    i, double(t.curve), double(t.hill), t.width, t.stripe, t.marking, t.centreKind,
                     t.centreOffset, t.trafficFlag, t.trafficOffset, double(t.trafficPos),
                     double(t.trafficSpeed), t.leftSide, t.rightSide, t.treeKind1, t.treeKind2,
                     t.treeOffset1, t.treeOffset2, t.treeKind3, t.treeKind4, t.treeOffset3,

@@ -34,8 +34,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
-        return Usage();
+    if (argc < 3) return Usage();
     const char* in = argv[1];
     const char* outPath = argv[2];
     double seconds = -1;
@@ -49,8 +48,7 @@ int main(int argc, char** argv)
             return Usage();
     }
     bool once = seconds < 0;
-    if (once || seconds > MaxSeconds)
-        seconds = MaxSeconds;
+    if (once || seconds > MaxSeconds) seconds = MaxSeconds;
     std::uint64_t wanted = static_cast<std::uint64_t>(seconds * 48000.0 + 0.5);
 
     std::FILE* trace = nullptr;
@@ -83,12 +81,10 @@ int main(int argc, char** argv)
         int block = BlockIndex;
         bool going = MixBlock();
         std::uint64_t n = static_cast<std::uint64_t>(going ? BlockFrames : BlockFramesMixed());
-        if (n > wanted - frames)
-            n = wanted - frames;
+        if (n > wanted - frames) n = wanted - frames;
         std::fwrite(OutputRing + 2 * BlockFrames * block, 4, n, out);
         frames += n;
-        if (!going)
-            break;
+        if (!going) break;
     }
     double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     ReleaseSong();

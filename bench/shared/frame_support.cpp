@@ -16,8 +16,7 @@ long allocations = 0;
 void* operator new(std::size_t size)
 {
     ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
+    if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 // GCC flags free() on memory from operator new once both are inlined; here new is malloc.

@@ -34,20 +34,22 @@ struct ImageStore {
 };
 ImageStore Images;
 
-std::uint32_t LoadLE32(const std::uint8_t* p) {
+std::uint32_t LoadLE32(const std::uint8_t* p)
+{
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
 }
-std::uint16_t LoadLE16(const std::uint8_t* p) {
+std::uint16_t LoadLE16(const std::uint8_t* p)
+{
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 
 // Checks the headers before SDL sees the bytes: SDL allocates the whole surface from the header
 // before it reads a row, so a corrupt width or height would otherwise ask for any amount of
 // memory. Uncompressed pictures must also hold every row they announce.
-bool PlausibleBitmap(const std::uint8_t* b, std::size_t size) {
-    if (size < 14 + 12 || b[0] != 'B' || b[1] != 'M')
-        return false;
+bool PlausibleBitmap(const std::uint8_t* b, std::size_t size)
+{
+    if (size < 14 + 12 || b[0] != 'B' || b[1] != 'M') return false;
     const std::uint32_t pixelOffset = LoadLE32(b + 10);
     const std::uint32_t infoSize = LoadLE32(b + 14);
     std::int64_t width, height;
@@ -58,64 +60,57 @@ bool PlausibleBitmap(const std::uint8_t* b, std::size_t size) {
         height = LoadLE16(b + 20);
         bits = LoadLE16(b + 24);
     } else {
-        if (infoSize < 40 || size < 14 + std::size_t{infoSize})
-            return false;
+        if (infoSize < 40 || size < 14 + std::size_t{infoSize}) return false;
         width = static_cast<std::int32_t>(LoadLE32(b + 18));
         height = static_cast<std::int32_t>(LoadLE32(b + 22));
         bits = LoadLE16(b + 28);
         compression = LoadLE32(b + 30);
     }
-    if (height < 0)
-        height = -height; // top-down rows
+    if (height < 0) height = -height; // top-down rows
     if (width <= 0 || height <= 0 || width > MaxImageSide || height > MaxImageSide ||
         static_cast<std::size_t>(width * height) > MaxImagePixels)
         return false;
-    if (pixelOffset >= size)
-        return false;
+    if (pixelOffset >= size) return false;
     // Plain rows, run lengths (8 and 4 bits) and bit fields; SDL would read anything else
     // (embedded JPEG or PNG, unknown codes) as plain rows of garbage.
-    if (compression > 3)
-        return false;
+    if (compression > 3) return false;
     const bool runLength = compression == 1 || compression == 2;
     if (!runLength) {
         const std::int64_t rowBytes = (width * bits + 31) / 32 * 4;
-        if (static_cast<std::int64_t>(size - pixelOffset) < rowBytes * height)
-            return false;
+        if (static_cast<std::int64_t>(size - pixelOffset) < rowBytes * height) return false;
     }
     return true;
 }
 
-void Forget(int number) {
-    if (Images.readingNumber == number)
-        Images.reading = nullptr;
+void Forget(int number)
+{
+    if (Images.readingNumber == number) Images.reading = nullptr;
     Images.images.erase(number);
 }
 
-void Store(int number, Image&& image) {
+void Store(int number, Image&& image)
+{
     Image& slot = Images.images[number];
     slot = std::move(image);
-    if (Images.readingOpen && Images.readingNumber == number)
-        Images.reading = &slot;
+    if (Images.readingOpen && Images.readingNumber == number) Images.reading = &slot;
 }
 
 } // namespace
 
-void DecodeBitmap(int number, const void* bmp, std::size_t size) {
+void DecodeBitmap(int number, const void* bmp, std::size_t size)
+{
     Forget(number);
     if (!bmp || !PlausibleBitmap(static_cast<const std::uint8_t*>(bmp), size) ||
         size > static_cast<std::size_t>(INT32_MAX))
         return;
     SDL_RWops* rw = SDL_RWFromConstMem(bmp, static_cast<int>(size));
-    if (!rw)
-        return;
+    if (!rw) return;
     SDL_Surface* decoded = SDL_LoadBMP_RW(rw, 1);
-    if (!decoded)
-        return;
+    if (!decoded) return;
     // XBGR8888 as a 32-bit value is 0xXXBBGGRR: red in the low byte, as the store keeps it.
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_XBGR8888, 0);
     SDL_FreeSurface(decoded);
-    if (!rgb)
-        return;
+    if (!rgb) return;
     Image image;
     image.width = rgb->w;
     image.height = rgb->h;
@@ -136,7 +131,8 @@ void DecodeBitmap(int number, const void* bmp, std::size_t size) {
 }
 
 // The target becomes a w x h image; the part of the rectangle outside the source stays black.
-void CopyImageRect(int source, int target, int x, int y, int w, int h) {
+void CopyImageRect(int source, int target, int x, int y, int w, int h)
+{
     if (w <= 0 || h <= 0 ||
         static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > MaxImagePixels) {
         Forget(target);
@@ -164,35 +160,37 @@ void CopyImageRect(int source, int target, int x, int y, int w, int h) {
 
 void ReleaseImage(int number) { Forget(number); }
 
-void ReleaseAllImages() {
+void ReleaseAllImages()
+{
     Images.reading = nullptr; // an open reading phase now reads nothing
     Images.images.clear();
 }
 
-void QueryImageSize(int number, int* width, int* height) {
+void QueryImageSize(int number, int* width, int* height)
+{
     auto it = Images.images.find(number);
     const bool found = it != Images.images.end();
-    if (width)
-        *width = found ? it->second.width : 0;
-    if (height)
-        *height = found ? it->second.height : 0;
+    if (width) *width = found ? it->second.width : 0;
+    if (height) *height = found ? it->second.height : 0;
 }
 
-void BeginImageRead(int number) {
+void BeginImageRead(int number)
+{
     auto it = Images.images.find(number);
     Images.readingOpen = true;
     Images.readingNumber = number;
     Images.reading = it != Images.images.end() ? &it->second : nullptr;
 }
 
-std::uint32_t ReadImagePixel(int x, int y) {
+std::uint32_t ReadImagePixel(int x, int y)
+{
     const Image* image = Images.reading;
-    if (!image || x < 0 || y < 0 || x >= image->width || y >= image->height)
-        return 0;
+    if (!image || x < 0 || y < 0 || x >= image->width || y >= image->height) return 0;
     return image->pixels[static_cast<std::size_t>(y) * image->width + x];
 }
 
-void EndImageRead() {
+void EndImageRead()
+{
     Images.readingOpen = false;
     Images.reading = nullptr;
 }

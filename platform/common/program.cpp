@@ -15,20 +15,11 @@ void InitPlatform(int argc, char** argv)
     Program.argv = argv;
 }
 
-const char* FirstArgument()
-{
-    return Program.argc > 1 && Program.argv[1] ? Program.argv[1] : "";
-}
+const char* FirstArgument() { return Program.argc > 1 && Program.argv[1] ? Program.argv[1] : ""; }
 
-void SetFinalCleanup(void (*cleanup)())
-{
-    Program.cleanup = cleanup;
-}
+void SetFinalCleanup(void (*cleanup)()) { Program.cleanup = cleanup; }
 
-void EndProgram()
-{
-    EndProgramWith(0);
-}
+void EndProgram() { EndProgramWith(0); }
 
 void EndProgramWith(int code)
 {

@@ -14,8 +14,7 @@ extern "C" const ResourceEntry frostrally_resources[];
 
 bool FindResource(const char* name, const std::uint8_t** data, std::size_t* size)
 {
-    if (!name)
-        return false;
+    if (!name) return false;
     for (const ResourceEntry* e = frostrally_resources; e->name; ++e) {
         if (std::strcmp(e->name, name) == 0) {
             *data = e->data;

@@ -20,7 +20,7 @@ namespace {
 constexpr int SoundSlots = 64; // sound numbers 0..63; the game uses 1..3
 
 struct SoundSlot {
-    bool loaded = false;  // a buffer and a source exist for this number
+    bool loaded = false; // a buffer and a source exist for this number
     ALuint buffer = 0;
     ALuint source = 0;
     int recordedRate = 0; // samples per second of the WAV; SetSoundFrequency is relative to it
@@ -64,17 +64,14 @@ std::uint16_t ReadLE16(const std::uint8_t* p)
 // used, so a damaged or hostile image is refused rather than read past its end.
 bool ParseWave(const void* wav, std::size_t size, WaveImage* out)
 {
-    if (!wav || size < 12)
-        return false;
+    if (!wav || size < 12) return false;
     const auto* bytes = static_cast<const std::uint8_t*>(wav);
-    if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
-        return false;
+    if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return false;
     // The RIFF length bounds the chunks; a length that claims more than the image holds is cut
     // down to the image (a short RIFF length is honoured: what lies behind it is not the file).
     std::size_t end = size;
     std::uint64_t riffEnd = static_cast<std::uint64_t>(ReadLE32(bytes + 4)) + 8;
-    if (riffEnd < end)
-        end = static_cast<std::size_t>(riffEnd);
+    if (riffEnd < end) end = static_cast<std::size_t>(riffEnd);
 
     bool haveFormat = false;
     bool haveData = false;
@@ -83,11 +80,9 @@ bool ParseWave(const void* wav, std::size_t size, WaveImage* out)
         const std::uint8_t* chunk = bytes + pos;
         std::uint64_t length = ReadLE32(chunk + 4);
         std::size_t body = pos + 8;
-        if (length > end - body)
-            return false; // a chunk that runs past the end of the image
+        if (length > end - body) return false; // a chunk that runs past the end of the image
         if (std::memcmp(chunk, "fmt ", 4) == 0 && !haveFormat) {
-            if (length < 16)
-                return false;
+            if (length < 16) return false;
             const std::uint8_t* f = bytes + body;
             std::uint16_t tag = ReadLE16(f);
             std::uint16_t channels = ReadLE16(f + 2);
@@ -96,8 +91,7 @@ bool ParseWave(const void* wav, std::size_t size, WaveImage* out)
             std::uint16_t bits = ReadLE16(f + 14);
             if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16))
                 return false;
-            if (rate == 0 || rate > 1000000 || align != channels * bits / 8)
-                return false;
+            if (rate == 0 || rate > 1000000 || align != channels * bits / 8) return false;
             out->channels = channels;
             out->bits = bits;
             out->rate = static_cast<int>(rate);
@@ -109,12 +103,10 @@ bool ParseWave(const void* wav, std::size_t size, WaveImage* out)
         }
         // Chunks are padded to an even length.
         std::uint64_t next = body + length + (length & 1);
-        if (next > end)
-            break;
+        if (next > end) break;
         pos = static_cast<std::size_t>(next);
     }
-    if (!haveFormat || !haveData)
-        return false;
+    if (!haveFormat || !haveData) return false;
     std::size_t frame = static_cast<std::size_t>(out->channels * out->bits / 8);
     out->bytes -= out->bytes % frame;
     return out->bytes > 0;
@@ -122,8 +114,7 @@ bool ParseWave(const void* wav, std::size_t size, WaveImage* out)
 
 SoundSlot* SlotOf(int number)
 {
-    if (number < 0 || number >= SoundSlots)
-        return nullptr;
+    if (number < 0 || number >= SoundSlots) return nullptr;
     return &Sound.slots[number];
 }
 
@@ -150,8 +141,7 @@ void FreeSlot(SoundSlot* slot)
 
 ALenum FormatOf(const WaveImage& w)
 {
-    if (w.channels == 1)
-        return w.bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+    if (w.channels == 1) return w.bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
     return w.bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
 }
 
@@ -162,15 +152,12 @@ ALenum FormatOf(const WaveImage& w)
 
 void InitSound()
 {
-    if (Sound.device)
-        return;
+    if (Sound.device) return;
     ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device)
-        return;
+    if (!device) return;
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
-        if (context)
-            alcDestroyContext(context);
+        if (context) alcDestroyContext(context);
         alcCloseDevice(device);
         return;
     }
@@ -181,21 +168,18 @@ void InitSound()
 void LoadSound(int number, const void* wav, std::size_t size)
 {
     SoundSlot* slot = SlotOf(number);
-    if (!slot)
-        return;
+    if (!slot) return;
     // Loading replaces what the number held, so a WAV that fails leaves it silent rather than
     // playing the previous sound.
     FreeSlot(slot);
     WaveImage image;
-    if (!ParseWave(wav, size, &image) || !Sound.device)
-        return;
+    if (!ParseWave(wav, size, &image) || !Sound.device) return;
 
     alGetError();
     ALuint buffer = 0;
     ALuint source = 0;
     alGenBuffers(1, &buffer);
-    if (alGetError() != AL_NO_ERROR)
-        return;
+    if (alGetError() != AL_NO_ERROR) return;
     // 16-bit samples are little-endian in the file and native-endian for OpenAL; copying into
     // an aligned block also keeps OpenAL from reading an odd address.
     std::vector<std::uint8_t> samples(image.samples, image.samples + image.bytes);
@@ -235,25 +219,19 @@ void LoadSound(int number, const void* wav, std::size_t size)
 void SetSoundVolume(int number, int volume)
 {
     SoundSlot* slot = SlotOf(number);
-    if (!slot)
-        return;
-    if (volume < 0)
-        volume = 0;
-    if (volume > 100)
-        volume = 100;
+    if (!slot) return;
+    if (volume < 0) volume = 0;
+    if (volume > 100) volume = 100;
     slot->volume = volume;
     // OpenAL's gain is linear in amplitude, as the volume scale is: 25 is a quarter, -12 dB.
-    if (slot->loaded)
-        alSourcef(slot->source, AL_GAIN, static_cast<float>(volume) / 100.0f);
+    if (slot->loaded) alSourcef(slot->source, AL_GAIN, static_cast<float>(volume) / 100.0f);
 }
 
 void StartSound(int number, bool looping)
 {
-    if (Sound.observer)
-        Sound.observer("start", number, looping ? 1 : 0);
+    if (Sound.observer) Sound.observer("start", number, looping ? 1 : 0);
     SoundSlot* slot = LoadedSlotOf(number);
-    if (!slot)
-        return;
+    if (!slot) return;
     alSourceStop(slot->source);
     alSourceRewind(slot->source);
     alSourcei(slot->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
@@ -262,14 +240,11 @@ void StartSound(int number, bool looping)
 
 void SetSoundFrequency(int number, int hz)
 {
-    if (Sound.observer)
-        Sound.observer("frequency", number, hz);
+    if (Sound.observer) Sound.observer("frequency", number, hz);
     SoundSlot* slot = LoadedSlotOf(number);
-    if (!slot || slot->recordedRate <= 0)
-        return;
+    if (!slot || slot->recordedRate <= 0) return;
     // A rate of zero or less has no meaning; the sound keeps the pitch it has.
-    if (hz <= 0)
-        return;
+    if (hz <= 0) return;
     alSourcef(slot->source, AL_PITCH,
               static_cast<float>(static_cast<double>(hz) / slot->recordedRate));
 }
@@ -284,22 +259,17 @@ void ReleaseAllSounds()
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(Sound.context);
     }
-    if (Sound.device)
-        alcCloseDevice(Sound.device);
+    if (Sound.device) alcCloseDevice(Sound.device);
     Sound.context = nullptr;
     Sound.device = nullptr;
 }
 
-void SetSoundObserver(SoundObserver observer)
-{
-    Sound.observer = observer;
-}
+void SetSoundObserver(SoundObserver observer) { Sound.observer = observer; }
 
 bool QuerySoundState(int number, float* gain, float* pitch, bool* playing, bool* looping)
 {
     SoundSlot* slot = LoadedSlotOf(number);
-    if (!slot)
-        return false;
+    if (!slot) return false;
     ALfloat g = 0.0f;
     ALfloat p = 0.0f;
     ALint state = 0;
@@ -308,22 +278,17 @@ bool QuerySoundState(int number, float* gain, float* pitch, bool* playing, bool*
     alGetSourcef(slot->source, AL_PITCH, &p);
     alGetSourcei(slot->source, AL_SOURCE_STATE, &state);
     alGetSourcei(slot->source, AL_LOOPING, &loop);
-    if (gain)
-        *gain = g;
-    if (pitch)
-        *pitch = p;
-    if (playing)
-        *playing = state == AL_PLAYING;
-    if (looping)
-        *looping = loop == AL_TRUE;
+    if (gain) *gain = g;
+    if (pitch) *pitch = p;
+    if (playing) *playing = state == AL_PLAYING;
+    if (looping) *looping = loop == AL_TRUE;
     return true;
 }
 
 bool QuerySoundFormat(int number, int* rate, int* channels, int* bits, int* frames)
 {
     SoundSlot* slot = LoadedSlotOf(number);
-    if (!slot)
-        return false;
+    if (!slot) return false;
     ALint r = 0;
     ALint c = 0;
     ALint b = 0;
@@ -332,25 +297,19 @@ bool QuerySoundFormat(int number, int* rate, int* channels, int* bits, int* fram
     alGetBufferi(slot->buffer, AL_CHANNELS, &c);
     alGetBufferi(slot->buffer, AL_BITS, &b);
     alGetBufferi(slot->buffer, AL_SIZE, &s);
-    if (rate)
-        *rate = r;
-    if (channels)
-        *channels = c;
-    if (bits)
-        *bits = b;
-    if (frames)
-        *frames = (c > 0 && b > 0) ? s / (c * b / 8) : 0;
+    if (rate) *rate = r;
+    if (channels) *channels = c;
+    if (bits) *bits = b;
+    if (frames) *frames = (c > 0 && b > 0) ? s / (c * b / 8) : 0;
     return true;
 }
 
 bool QuerySoundPosition(int number, float* seconds)
 {
     SoundSlot* slot = LoadedSlotOf(number);
-    if (!slot)
-        return false;
+    if (!slot) return false;
     ALfloat s = 0.0f;
     alGetSourcef(slot->source, AL_SEC_OFFSET, &s);
-    if (seconds)
-        *seconds = s;
+    if (seconds) *seconds = s;
     return true;
 }

@@ -8,8 +8,7 @@ void IntToText(std::int32_t value, int width, char pad, char* out)
 {
     char digits[16];
     int length = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
-    if (width < 0)
-        width = 0;
+    if (width < 0) width = 0;
     if (length >= width) {
         std::memcpy(out, digits, static_cast<std::size_t>(width)); // a longer text keeps its start
     } else {

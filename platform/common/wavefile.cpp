@@ -25,13 +25,13 @@ void MakeWaveFileHeader(std::uint32_t frames, std::uint8_t header[WaveFileHeader
     p = PutTag(p, "RIFF");
     p = PutLE(p, 36 + dataBytes, 4);
     p = PutTag(p, "WAVEfmt ");
-    p = PutLE(p, 16, 4);                     // fmt chunk size
-    p = PutLE(p, 1, 2);                      // PCM
+    p = PutLE(p, 16, 4); // fmt chunk size
+    p = PutLE(p, 1, 2);  // PCM
     p = PutLE(p, Channels, 2);
     p = PutLE(p, Rate, 4);
-    p = PutLE(p, Rate * BytesPerFrame, 4);   // bytes a second
+    p = PutLE(p, Rate * BytesPerFrame, 4); // bytes a second
     p = PutLE(p, BytesPerFrame, 2);
-    p = PutLE(p, 16, 2);                     // bits a sample
+    p = PutLE(p, 16, 2); // bits a sample
     p = PutTag(p, "data");
     PutLE(p, dataBytes, 4);
 }

@@ -26,7 +26,7 @@ void ScriptResetKeys();
 // Message boxes, display mode and window
 
 struct ScriptedBox {
-    bool question;       // AskYesNo (true) or ShowInfoBox (false)
+    bool question; // AskYesNo (true) or ShowInfoBox (false)
     std::string caption;
     std::string text;
 };

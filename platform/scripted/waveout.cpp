@@ -19,7 +19,7 @@
 // ---------------------------------------------------------------------------------------------
 // State
 
-constexpr std::uint32_t BlockBytes = 4096;   // what the mixer renders at a time
+constexpr std::uint32_t BlockBytes = 4096; // what the mixer renders at a time
 constexpr auto MixerWaitLimit = std::chrono::seconds(1);
 
 static struct {
@@ -72,8 +72,7 @@ void ScriptClearCapturedAudio() { Wave.captured.clear(); }
 bool ScriptWriteCapturedWav(const char* path)
 {
     std::FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     std::uint8_t header[WaveFileHeaderBytes];
     MakeWaveFileHeader(static_cast<std::uint32_t>(Wave.captured.size() / 2), header);
     std::fwrite(header, 1, sizeof header, f);
@@ -88,8 +87,7 @@ void ScriptAdvanceWaveOut()
 {
     const std::uint8_t* ring = Wave.ring.load(std::memory_order_acquire);
     std::uint32_t ringBytes = Wave.ringBytes.load(std::memory_order_acquire);
-    if (!ring || ringBytes == 0)
-        return;
+    if (!ring || ringBytes == 0) return;
     std::uint32_t pos = Wave.position.load();
     if (Wave.capture) {
         WaitForRenderedBytes(pos, ScriptWaveBytesPerFrame, ringBytes);
@@ -113,8 +111,7 @@ bool OpenWaveOut()
 
 bool WriteWaveLoop(const void* ring, std::uint32_t bytes)
 {
-    if (!Wave.open || !ring || bytes == 0)
-        return false;
+    if (!Wave.open || !ring || bytes == 0) return false;
     Wave.position.store(0);
     Wave.lastGiven.store(0);
     Wave.renderedUpTo.store(0);

@@ -39,8 +39,7 @@ static struct {
 
 static bool StartVideo()
 {
-    if (Scripted.videoUp)
-        return true;
+    if (Scripted.videoUp) return true;
     // The scripted back end never wants a screen: offscreen gives the same GL through EGL.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -60,10 +59,8 @@ static bool StartVideo()
 
 void ScriptKeyDown(VirtualKey key, bool down)
 {
-    if (key < 0 || key >= VirtualKeyCount)
-        return;
-    if (down && !Keys.held[key])
-        Keys.wentDown[key] = true;
+    if (key < 0 || key >= VirtualKeyCount) return;
+    if (down && !Keys.held[key]) Keys.wentDown[key] = true;
     Keys.held[key] = down;
 }
 
@@ -73,21 +70,14 @@ void ScriptHoldKeys(std::uint32_t mask)
         ScriptKeyDown(static_cast<VirtualKey>(k), (mask >> k) & 1u);
 }
 
-void ScriptReleaseAllKeys()
-{
-    ScriptHoldKeys(0);
-}
+void ScriptReleaseAllKeys() { ScriptHoldKeys(0); }
 
 void ScriptTapKey(VirtualKey key)
 {
-    if (key >= 0 && key < VirtualKeyCount)
-        Keys.wentDown[key] = true;
+    if (key >= 0 && key < VirtualKeyCount) Keys.wentDown[key] = true;
 }
 
-void ScriptResetKeys()
-{
-    Keys = {};
-}
+void ScriptResetKeys() { Keys = {}; }
 
 const std::vector<ScriptedBox>& ScriptedBoxes() { return Scripted.boxes; }
 void ScriptClearBoxes() { Scripted.boxes.clear(); }
@@ -117,20 +107,13 @@ bool AskYesNo(const char* caption, const char* text)
 // ---------------------------------------------------------------------------------------------
 // Display mode and window
 
-bool SetFullscreenMode(int, int, int)
-{
-    return Scripted.offerFullscreen;
-}
+bool SetFullscreenMode(int, int, int) { return Scripted.offerFullscreen; }
 
-void HideCursor()
-{
-    Scripted.hiddenCursor++;
-}
+void HideCursor() { Scripted.hiddenCursor++; }
 
 bool OpenAppWindow(int number, const char* title, int width, int height, WindowStyle style)
 {
-    if (number != 0 || Scripted.window || !StartVideo())
-        return false;
+    if (number != 0 || Scripted.window || !StartVideo()) return false;
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -138,8 +121,8 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     int w = Scripted.tiny ? TinySurface : width;
     int h = Scripted.tiny ? TinySurface : height;
-    Scripted.window = SDL_CreateWindow(title ? title : "", 0, 0, w, h,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    Scripted.window =
+        SDL_CreateWindow(title ? title : "", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!Scripted.window) {
         std::fprintf(stderr, "scripted back end: no window: %s\n", SDL_GetError());
         return false;
@@ -148,28 +131,20 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
     return true;
 }
 
-void* NativeWindowOf(int number)
-{
-    return number == 0 ? Scripted.window : nullptr;
-}
+void* NativeWindowOf(int number) { return number == 0 ? Scripted.window : nullptr; }
 
 void CloseAppWindow(int number)
 {
-    if (number != 0 || !Scripted.window)
-        return;
+    if (number != 0 || !Scripted.window) return;
     SDL_DestroyWindow(Scripted.window);
     Scripted.window = nullptr;
 }
 
-void CloseAllWindows()
-{
-    CloseAppWindow(0);
-}
+void CloseAllWindows() { CloseAppWindow(0); }
 
 void CreateGLContext(int number)
 {
-    if (number != 0 || !Scripted.window || Scripted.context || Scripted.noDrawing)
-        return;
+    if (number != 0 || !Scripted.window || Scripted.context || Scripted.noDrawing) return;
     Scripted.context = SDL_GL_CreateContext(Scripted.window);
     if (Scripted.context)
         SDL_GL_MakeCurrent(Scripted.window, Scripted.context);
@@ -179,8 +154,7 @@ void CreateGLContext(int number)
 
 void DeleteGLContext()
 {
-    if (!Scripted.context)
-        return;
+    if (!Scripted.context) return;
     SDL_GL_MakeCurrent(Scripted.window, nullptr);
     SDL_GL_DeleteContext(Scripted.context);
     Scripted.context = nullptr;
@@ -188,10 +162,8 @@ void DeleteGLContext()
 
 void PresentFrame()
 {
-    if (Scripted.presentHook)
-        Scripted.presentHook();
-    if (Scripted.window)
-        SDL_GL_SwapWindow(Scripted.window);
+    if (Scripted.presentHook) Scripted.presentHook();
+    if (Scripted.window) SDL_GL_SwapWindow(Scripted.window);
     Scripted.presented++;
     ScriptAdvanceWaveOut();
 }
@@ -201,17 +173,13 @@ void YieldProcessor()
     // The replay harness runs as fast as it can; yielding would only slow it down.
 }
 
-void FocusAppWindow(int)
-{
-}
+void FocusAppWindow(int) {}
 
 AppEvent PumpEvents()
 {
-    if (!Scripted.videoUp)
-        return EventNone;
+    if (!Scripted.videoUp) return EventNone;
     SDL_Event event;
-    if (!SDL_PollEvent(&event))
-        return EventNone;
+    if (!SDL_PollEvent(&event)) return EventNone;
     if (event.type == SDL_QUIT ||
         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
         return EventCloseRequest;
@@ -223,8 +191,7 @@ AppEvent PumpEvents()
 
 int QueryKey(VirtualKey key)
 {
-    if (key < 0 || key >= VirtualKeyCount)
-        return 0;
+    if (key < 0 || key >= VirtualKeyCount) return 0;
     int result = (Keys.held[key] ? 1 : 0) | (Keys.wentDown[key] ? 2 : 0);
     Keys.wentDown[key] = false;
     return result;

@@ -10,6 +10,5 @@ void RaiseThreadPriority()
     // first attempts fail and the thread keeps the priority it has.
     pid_t thread = gettid();
     for (int nice = -20; nice < 0; nice += 5)
-        if (setpriority(PRIO_PROCESS, static_cast<id_t>(thread), nice) == 0)
-            return;
+        if (setpriority(PRIO_PROCESS, static_cast<id_t>(thread), nice) == 0) return;
 }

@@ -24,15 +24,15 @@ constexpr int VsyncProbeFrames = 30;
 constexpr double MinVsyncFrame = 0.014;
 
 static const SDL_Scancode KeyScancodes[VirtualKeyCount][2] = {
-    {SDL_SCANCODE_1, SDL_SCANCODE_UNKNOWN},        // Key1
-    {SDL_SCANCODE_2, SDL_SCANCODE_UNKNOWN},        // Key2
-    {SDL_SCANCODE_3, SDL_SCANCODE_UNKNOWN},        // Key3
-    {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER},  // KeyReturn: both Return keys
-    {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UNKNOWN},   // KeyEscape
-    {SDL_SCANCODE_LEFT, SDL_SCANCODE_UNKNOWN},     // KeyLeft
-    {SDL_SCANCODE_RIGHT, SDL_SCANCODE_UNKNOWN},    // KeyRight
-    {SDL_SCANCODE_UP, SDL_SCANCODE_UNKNOWN},       // KeyUp
-    {SDL_SCANCODE_DOWN, SDL_SCANCODE_UNKNOWN},     // KeyDown
+    {SDL_SCANCODE_1, SDL_SCANCODE_UNKNOWN},       // Key1
+    {SDL_SCANCODE_2, SDL_SCANCODE_UNKNOWN},       // Key2
+    {SDL_SCANCODE_3, SDL_SCANCODE_UNKNOWN},       // Key3
+    {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}, // KeyReturn: both Return keys
+    {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UNKNOWN},  // KeyEscape
+    {SDL_SCANCODE_LEFT, SDL_SCANCODE_UNKNOWN},    // KeyLeft
+    {SDL_SCANCODE_RIGHT, SDL_SCANCODE_UNKNOWN},   // KeyRight
+    {SDL_SCANCODE_UP, SDL_SCANCODE_UNKNOWN},      // KeyUp
+    {SDL_SCANCODE_DOWN, SDL_SCANCODE_UNKNOWN},    // KeyDown
 };
 
 enum Pacing { PaceUnknown, PaceProbingVsync, PaceVsync, PaceTimer };
@@ -57,8 +57,7 @@ static struct {
 // that went down and up again between two frames is still latched.
 static int WatchEvents(void*, SDL_Event* event)
 {
-    if (event->type != SDL_KEYDOWN || event->key.repeat)
-        return 0;
+    if (event->type != SDL_KEYDOWN || event->key.repeat) return 0;
     for (int k = 0; k < VirtualKeyCount; k++)
         for (SDL_Scancode code : KeyScancodes[k])
             if (code != SDL_SCANCODE_UNKNOWN && event->key.keysym.scancode == code)
@@ -70,8 +69,7 @@ static int WatchEvents(void*, SDL_Event* event)
 // to a driver that shows nothing, and the player would face a game that runs invisibly.
 static void StartVideo()
 {
-    if (Sdl.videoUp)
-        return;
+    if (Sdl.videoUp) return;
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool named = (x && *x) || (wayland && *wayland);
@@ -99,9 +97,9 @@ static void StartVideo()
     }
     Sdl.videoUp = true;
     // The game looks at no event but the keys: keep the rest out of the queue.
-    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
-                        SDL_TEXTINPUT, SDL_TEXTEDITING, SDL_FINGERMOTION, SDL_FINGERDOWN,
-                        SDL_FINGERUP, SDL_KEYMAPCHANGED})
+    for (Uint32 type :
+         {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_TEXTINPUT,
+          SDL_TEXTEDITING, SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP, SDL_KEYMAPCHANGED})
         SDL_EventState(type, SDL_IGNORE);
     SDL_StopTextInput();
     SDL_AddEventWatch(WatchEvents, nullptr);
@@ -114,14 +112,12 @@ static void RequestPlainFrame(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return;
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!x11)
-        return;
+    if (!x11) return;
     using InternAtom = Atom (*)(Display*, const char*, Bool);
-    using ChangeProperty = int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*,
-                                   int);
+    using ChangeProperty =
+        int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
     auto intern = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
     auto change = reinterpret_cast<ChangeProperty>(dlsym(x11, "XChangeProperty"));
     if (intern && change) {
@@ -161,8 +157,7 @@ static int ShowBox(Uint32 flags, const char* caption, const char* text,
     box.numbuttons = count;
     box.buttons = buttons;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0)
-        return -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
     return pressed;
 }
 
@@ -195,13 +190,11 @@ static void WaitForFrameTime()
     if (now >= Sdl.nextFrame) {
         // Late (a slow frame, or the window was dragged): start counting from now rather than
         // racing to catch up.
-        if (now - Sdl.nextFrame > frame)
-            Sdl.nextFrame = now;
+        if (now - Sdl.nextFrame > frame) Sdl.nextFrame = now;
         return;
     }
     auto early = Sdl.nextFrame - microseconds(1500);
-    if (now < early)
-        std::this_thread::sleep_until(early);
+    if (now < early) std::this_thread::sleep_until(early);
     while (Clock::now() < Sdl.nextFrame)
         std::this_thread::yield();
 }
@@ -249,11 +242,9 @@ bool SetFullscreenMode(int width, int height, int bits)
 
     // The switch needs a window; it becomes window 0 when the game opens it.
     SetGLAttributes();
-    SDL_Window* window = SDL_CreateWindow("", 0, 0, width, height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN |
-                                              SDL_WINDOW_BORDERLESS);
-    if (!window)
-        return false;
+    SDL_Window* window = SDL_CreateWindow(
+        "", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    if (!window) return false;
     int w = 0, h = 0;
     SDL_DisplayMode current{};
     bool ok = SDL_SetWindowDisplayMode(window, &closest) == 0 &&
@@ -276,16 +267,14 @@ bool SetFullscreenMode(int width, int height, int bits)
 
 void HideCursor()
 {
-    if (Sdl.cursorHidden)
-        return;
+    if (Sdl.cursorHidden) return;
     SDL_ShowCursor(SDL_DISABLE);
     Sdl.cursorHidden = true;
 }
 
 bool OpenAppWindow(int number, const char* title, int width, int height, WindowStyle style)
 {
-    if (number != 0 || Sdl.window)
-        return false;
+    if (number != 0 || Sdl.window) return false;
     StartVideo();
     if (style == WindowFullscreen && Sdl.fullscreenWindow) {
         Sdl.window = Sdl.fullscreenWindow;
@@ -298,29 +287,23 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
     // Not resizable: the client area stays width x height. Hidden until the frame hints are
     // set, since managers read them when the window is first shown.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (style == WindowFullscreen)
-        flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (style == WindowFullscreen) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
     Sdl.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!Sdl.window) {
         std::fprintf(stderr, "frostrally: cannot open the window: %s\n", SDL_GetError());
         return false;
     }
-    if (style == WindowCaptioned)
-        RequestPlainFrame(Sdl.window);
+    if (style == WindowCaptioned) RequestPlainFrame(Sdl.window);
     SDL_ShowWindow(Sdl.window);
     return true;
 }
 
-void* NativeWindowOf(int number)
-{
-    return number == 0 ? Sdl.window : nullptr;
-}
+void* NativeWindowOf(int number) { return number == 0 ? Sdl.window : nullptr; }
 
 void CloseAppWindow(int number)
 {
-    if (number != 0 || !Sdl.window)
-        return;
+    if (number != 0 || !Sdl.window) return;
     SDL_DestroyWindow(Sdl.window);
     Sdl.window = nullptr;
 }
@@ -345,8 +328,7 @@ void CloseAllWindows()
 
 void CreateGLContext(int number)
 {
-    if (number != 0 || !Sdl.window || Sdl.context)
-        return;
+    if (number != 0 || !Sdl.window || Sdl.context) return;
     Sdl.context = SDL_GL_CreateContext(Sdl.window);
     if (!Sdl.context) {
         std::fprintf(stderr, "frostrally: no OpenGL context: %s\n", SDL_GetError());
@@ -358,16 +340,14 @@ void CreateGLContext(int number)
 
 void DeleteGLContext()
 {
-    if (!Sdl.context)
-        return;
+    if (!Sdl.context) return;
     SDL_GL_DeleteContext(Sdl.context);
     Sdl.context = nullptr;
 }
 
 void PresentFrame()
 {
-    if (!Sdl.window)
-        return;
+    if (!Sdl.window) return;
     SDL_GL_SwapWindow(Sdl.window);
     switch (Sdl.pacing) {
     case PaceProbingVsync:
@@ -388,23 +368,16 @@ void PresentFrame()
         Sdl.pacing = PaceTimer;
         Sdl.nextFrame = Clock::now();
         break;
-    case PaceTimer:
-        WaitForFrameTime();
-        break;
-    case PaceVsync:
-        break;
+    case PaceTimer: WaitForFrameTime(); break;
+    case PaceVsync: break;
     }
 }
 
-void YieldProcessor()
-{
-    std::this_thread::yield();
-}
+void YieldProcessor() { std::this_thread::yield(); }
 
 void FocusAppWindow(int number)
 {
-    if (number == 0 && Sdl.window)
-        SDL_RaiseWindow(Sdl.window);
+    if (number == 0 && Sdl.window) SDL_RaiseWindow(Sdl.window);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -412,8 +385,7 @@ void FocusAppWindow(int number)
 
 AppEvent PumpEvents()
 {
-    if (!Sdl.videoUp)
-        return EventNone;
+    if (!Sdl.videoUp) return EventNone;
     // Pumping every frame keeps the key states current however many events wait in the queue.
     SDL_PumpEvents();
     SDL_Event event;
@@ -427,17 +399,14 @@ AppEvent PumpEvents()
 
 int QueryKey(VirtualKey key)
 {
-    if (key < 0 || key >= VirtualKeyCount)
-        return 0;
+    if (key < 0 || key >= VirtualKeyCount) return 0;
     int result = 0;
     if (Sdl.videoUp) {
         const Uint8* state = SDL_GetKeyboardState(nullptr);
         for (SDL_Scancode code : KeyScancodes[key])
-            if (code != SDL_SCANCODE_UNKNOWN && state[code])
-                result |= 1;
+            if (code != SDL_SCANCODE_UNKNOWN && state[code]) result |= 1;
     }
-    if (Sdl.wentDown[key])
-        result |= 2;
+    if (Sdl.wentDown[key]) result |= 2;
     Sdl.wentDown[key] = false;
     return result;
 }

@@ -16,8 +16,7 @@ bool FindResourceById(int, const std::uint8_t**, std::size_t*) { return false; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > (1u << 20))
-        return 0;
+    if (size > (1u << 20)) return 0;
     Shared.masterVolume.store(32768);
     Shared.paused.store(0);
     // The first byte picks play-once, so the end-of-song path is exercised too.
@@ -28,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0 && (data[0] & 2)) {
         static const std::string path = "/tmp/fuzz_module_" + std::to_string(getpid()) + ".xm";
         std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            return 0;
+        if (!f) return 0;
         std::fwrite(data, 1, size, f);
         std::fclose(f);
         loaded = LoadSong(path.c_str(), 0, SourceFile);
@@ -39,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (loaded) {
         for (int i = 0; i < 24; ++i)
-            if (!MixBlock())
-                break;
+            if (!MixBlock()) break;
     }
     ReleaseSong();
     return 0;

@@ -14,8 +14,7 @@ void Write(const std::string& dir, const char* name, const xm::Module& m)
     auto bytes = m.Build();
     std::string path = dir + "/" + name;
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return;
+    if (!f) return;
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
@@ -44,8 +43,10 @@ int main(int argc, char** argv)
         m.orders = {0, 1};
         auto& p = m.AddPattern(40);
         for (int e = 0; e < 36; ++e) {
-            p.at(e, 0) = {xm::NoteOf(4, e % 12), 1, static_cast<std::uint8_t>(0x10 + e), static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(0x31 + e)};
-            p.at(e, 1) = {xm::NoteOf(3, 0), 2, static_cast<std::uint8_t>(0x60 + e * 4), 14, static_cast<std::uint8_t>((e % 16) << 4 | 2)};
+            p.at(e, 0) = {xm::NoteOf(4, e % 12), 1, static_cast<std::uint8_t>(0x10 + e),
+                          static_cast<std::uint8_t>(e), static_cast<std::uint8_t>(0x31 + e)};
+            p.at(e, 1) = {xm::NoteOf(3, 0), 2, static_cast<std::uint8_t>(0x60 + e * 4), 14,
+                          static_cast<std::uint8_t>((e % 16) << 4 | 2)};
         }
         auto& q = m.AddPattern(8);
         q.plain = true;
@@ -110,15 +111,16 @@ int main(int argc, char** argv)
             auto& p = m.AddPattern(16);
             for (int r = 0; r < 16; r += 2)
                 for (int c = 0; c < 4; ++c)
-                    p.at(r, c) = {xm::NoteOf(3 + c % 2, (r + 3 * c + n) % 12), static_cast<std::uint8_t>(1 + c % 2),
-                                  static_cast<std::uint8_t>(0x30 + r), static_cast<std::uint8_t>(r % 3 ? 0x0A : 0x04), 0x23};
+                    p.at(r, c) = {xm::NoteOf(3 + c % 2, (r + 3 * c + n) % 12),
+                                  static_cast<std::uint8_t>(1 + c % 2),
+                                  static_cast<std::uint8_t>(0x30 + r),
+                                  static_cast<std::uint8_t>(r % 3 ? 0x0A : 0x04), 0x23};
         }
         m.instruments.push_back(xm::SimpleInstrument(Saw(400, false, 1)));
         m.instruments.push_back(xm::SimpleInstrument(Saw(300, true, 2)));
         Write(dir, "fourchan.xm", m);
     }
-    if (argc < 3)
-        return 0;
+    if (argc < 3) return 0;
     std::string reg = argv[2];
     {
         // a backward ping-pong voice landing exactly on loop start 0 once turned one unit

@@ -6,19 +6,22 @@
 
 namespace {
 
-void PutLE16(std::vector<std::uint8_t>& bytes, int at, std::uint16_t value) {
+void PutLE16(std::vector<std::uint8_t>& bytes, int at, std::uint16_t value)
+{
     bytes[at] = static_cast<std::uint8_t>(value & 255);
     bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 } // namespace
 
-void PutLE32(std::vector<std::uint8_t>& bytes, int at, std::uint32_t value) {
+void PutLE32(std::vector<std::uint8_t>& bytes, int at, std::uint32_t value)
+{
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = static_cast<std::uint8_t>((value >> (8 * i)) & 255);
 }
 
-std::vector<std::uint8_t> WriteBmp(const BmpPicture& picture, int bitsPerPixel, bool topDown) {
+std::vector<std::uint8_t> WriteBmp(const BmpPicture& picture, int bitsPerPixel, bool topDown)
+{
     const int w = picture.width, h = picture.height;
     if ((bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24) ||
         picture.pixels.size() != static_cast<std::size_t>(w) * h)
@@ -35,8 +38,7 @@ std::vector<std::uint8_t> WriteBmp(const BmpPicture& picture, int bitsPerPixel, 
             }
             index[i] = static_cast<int>(at - palette.begin());
         }
-        if (palette.size() > (std::size_t{1} << bitsPerPixel))
-            std::abort();
+        if (palette.size() > (std::size_t{1} << bitsPerPixel)) std::abort();
     }
 
     const int rowBytes = (w * bitsPerPixel + 31) / 32 * 4;
@@ -54,7 +56,7 @@ std::vector<std::uint8_t> WriteBmp(const BmpPicture& picture, int bitsPerPixel, 
     PutLE16(bmp, 26, 1); // planes
     PutLE16(bmp, BmpOffset::BitsPerPixel, static_cast<std::uint16_t>(bitsPerPixel));
     PutLE32(bmp, 34, static_cast<std::uint32_t>(rowBytes * h)); // image size
-    PutLE32(bmp, 38, 2835); // 72 dpi
+    PutLE32(bmp, 38, 2835);                                     // 72 dpi
     PutLE32(bmp, 42, 2835);
     PutLE32(bmp, BmpOffset::ColoursUsed, static_cast<std::uint32_t>(palette.size()));
 
@@ -79,8 +81,8 @@ std::vector<std::uint8_t> WriteBmp(const BmpPicture& picture, int bitsPerPixel, 
             } else if (bitsPerPixel == 8) {
                 row[x] = static_cast<std::uint8_t>(index[i]);
             } else { // two pixels a byte, the left one in the high nibble
-                row[x / 2] = static_cast<std::uint8_t>(
-                    row[x / 2] | (x % 2 == 0 ? index[i] << 4 : index[i]));
+                row[x / 2] =
+                    static_cast<std::uint8_t>(row[x / 2] | (x % 2 == 0 ? index[i] << 4 : index[i]));
             }
         }
     }

@@ -22,7 +22,7 @@ constexpr std::uint32_t Blue = 0xFF0000;
 
 // The whole back buffer, read once.
 struct Frame {
-    std::vector<std::uint8_t> rgba; // top row first
+    std::vector<std::uint8_t> rgba;       // top row first
     std::uint32_t At(int x, int y) const; // 0x00BBGGRR; 0 outside the display
     bool Lit(int x, int y) const { return At(x, y) != Black; }
 };
@@ -36,8 +36,7 @@ protected:
 };
 
 // Decodes `picture` (24-bit BMP) into WorkImage and makes a texture of it.
-int TextureOf(const BmpPicture& picture, std::uint32_t keyColour = 0, int flip = 0,
-              int filter = 1);
+int TextureOf(const BmpPicture& picture, std::uint32_t keyColour = 0, int flip = 0, int filter = 1);
 // A w x h picture of four equal quadrants: top-left, top-right, bottom-left, bottom-right.
 BmpPicture Quadrants(int w, int h, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl,
                      std::uint32_t br);

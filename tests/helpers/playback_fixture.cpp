@@ -5,7 +5,8 @@
 
 int PlayFromMemory(const std::vector<std::uint8_t>& module, std::uint32_t flags)
 {
-    return PlayModule(module.data(), static_cast<std::uint32_t>(module.size()), ModuleInMemory | flags);
+    return PlayModule(module.data(), static_cast<std::uint32_t>(module.size()),
+                      ModuleInMemory | flags);
 }
 
 void PlaybackFixture::SetUp()

@@ -26,7 +26,7 @@ struct TestModule {
     int restart = 0;
     std::vector<std::uint8_t> orders{0};
     std::vector<ModulePattern> patterns{ModulePattern{}};
-    std::vector<std::int8_t> sample;  // 8-bit values (stored delta-coded)
+    std::vector<std::int8_t> sample;             // 8-bit values (stored delta-coded)
     std::uint32_t loopStart = 0, loopLength = 0; // forward loop when loopLength > 0
     std::uint8_t volume = 64, panning = 128;
 
@@ -50,11 +50,12 @@ struct TestModule {
         for (const ModulePattern& p : patterns) {
             xm::Pattern& out = m.AddPattern(p.rows);
             // A pattern shortened after its cells were set keeps only the rows it has.
-            std::size_t cells = std::min(p.cells.size(), static_cast<std::size_t>(p.rows * channels));
+            std::size_t cells =
+                std::min(p.cells.size(), static_cast<std::size_t>(p.rows * channels));
             for (std::size_t i = 0; i < cells; i++) {
                 const ModuleCell& c = p.cells[i];
-                out.at(static_cast<int>(i) / channels, static_cast<int>(i) % channels) =
-                    {c.note, c.instrument, c.volume, c.effect, c.param};
+                out.at(static_cast<int>(i) / channels, static_cast<int>(i) % channels) = {
+                    c.note, c.instrument, c.volume, c.effect, c.param};
             }
         }
         xm::Sample smp;
@@ -73,7 +74,8 @@ struct TestModule {
 inline TestModule SquareModule()
 {
     TestModule m;
-    for (int i = 0; i < 64; i++) m.sample.push_back(static_cast<std::int8_t>(i < 32 ? 100 : -100));
+    for (int i = 0; i < 64; i++)
+        m.sample.push_back(static_cast<std::int8_t>(i < 32 ? 100 : -100));
     m.loopLength = 64;
     m.Cell(0, 0, 0) = {49, 1, 0, 0, 0};
     return m;

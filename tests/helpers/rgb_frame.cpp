@@ -23,10 +23,7 @@ void OpenReadBackDisplay()
     OpenDisplay(800, 600, "t");
 }
 
-void ReadWholeFrame()
-{
-    ReadFramePixels(0, 0, 800, 600, ReadBack.data());
-}
+void ReadWholeFrame() { ReadFramePixels(0, 0, 800, 600, ReadBack.data()); }
 
 Rgb Pixel(int x, int y)
 {

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 struct WaveDoubleState {
-    std::atomic<bool> failOpen{false};   // OpenWaveOut answers false, as without a device
+    std::atomic<bool> failOpen{false}; // OpenWaveOut answers false, as without a device
     std::atomic<bool> open{false};
-    std::atomic<bool> looping{false};    // a loop is written and not reset
+    std::atomic<bool> looping{false}; // a loop is written and not reset
     std::atomic<std::uint32_t> position{0};
     std::atomic<std::uint32_t> advancePerQuery{0}; // free-running: each query moves this far
     std::atomic<int> opens{0}, closes{0}, writes{0}, resets{0};

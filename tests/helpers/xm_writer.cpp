@@ -27,8 +27,7 @@ void PutText(std::vector<std::uint8_t>& o, const std::string& s, std::size_t n)
 
 std::uint32_t DataLengthBytes(const Sample& s)
 {
-    if (s.adpcm)
-        return s.adpcmLength;
+    if (s.adpcm) return s.adpcmLength;
     return static_cast<std::uint32_t>(s.data.size()) * (s.is16Bit ? 2u : 1u);
 }
 
@@ -55,7 +54,9 @@ void PutSampleData(std::vector<std::uint8_t>& o, const Sample& s)
 void PutEnvelopePoints(std::vector<std::uint8_t>& o, const Envelope& e)
 {
     for (int i = 0; i < 12; ++i) {
-        auto p = i < static_cast<int>(e.points.size()) ? e.points[i] : std::pair<std::uint16_t, std::uint16_t>{0, 0};
+        auto p = i < static_cast<int>(e.points.size())
+                     ? e.points[i]
+                     : std::pair<std::uint16_t, std::uint16_t>{0, 0};
         Put16(o, p.first);
         Put16(o, p.second);
     }
@@ -85,11 +86,15 @@ std::vector<std::uint8_t> Module::Build() const
     PutText(o, "xm_writer", 20);
     Put16(o, 0x0104);
     Put32(o, 276); // header size from offset 60
-    Put16(o, songLengthOverride >= 0 ? static_cast<unsigned>(songLengthOverride) : static_cast<unsigned>(orders.size()));
+    Put16(o, songLengthOverride >= 0 ? static_cast<unsigned>(songLengthOverride)
+                                     : static_cast<unsigned>(orders.size()));
     Put16(o, static_cast<unsigned>(restart));
-    Put16(o, channelCountOverride >= 0 ? static_cast<unsigned>(channelCountOverride) : static_cast<unsigned>(channels));
-    Put16(o, patternCountOverride >= 0 ? static_cast<unsigned>(patternCountOverride) : static_cast<unsigned>(patterns.size()));
-    Put16(o, instrumentCountOverride >= 0 ? static_cast<unsigned>(instrumentCountOverride) : static_cast<unsigned>(instruments.size()));
+    Put16(o, channelCountOverride >= 0 ? static_cast<unsigned>(channelCountOverride)
+                                       : static_cast<unsigned>(channels));
+    Put16(o, patternCountOverride >= 0 ? static_cast<unsigned>(patternCountOverride)
+                                       : static_cast<unsigned>(patterns.size()));
+    Put16(o, instrumentCountOverride >= 0 ? static_cast<unsigned>(instrumentCountOverride)
+                                          : static_cast<unsigned>(instruments.size()));
     Put16(o, linear ? 1 : 0);
     Put16(o, static_cast<unsigned>(tempo));
     Put16(o, static_cast<unsigned>(bpm));
@@ -111,8 +116,8 @@ std::vector<std::uint8_t> Module::Build() const
                     Put8(packed, e.param);
                     continue;
                 }
-                unsigned mask = 0x80 | (e.note ? 1 : 0) | (e.instrument ? 2 : 0) | (e.volume ? 4 : 0) |
-                                (e.effect ? 8 : 0) | (e.param ? 16 : 0);
+                unsigned mask = 0x80 | (e.note ? 1 : 0) | (e.instrument ? 2 : 0) |
+                                (e.volume ? 4 : 0) | (e.effect ? 8 : 0) | (e.param ? 16 : 0);
                 Put8(packed, mask);
                 if (e.note) Put8(packed, e.note);
                 if (e.instrument) Put8(packed, e.instrument);
@@ -135,7 +140,8 @@ std::vector<std::uint8_t> Module::Build() const
         Put32(o, headerSize);
         PutText(o, "instrument", 22);
         Put8(o, 0);
-        Put16(o, in.sampleCountOverride >= 0 ? static_cast<unsigned>(in.sampleCountOverride) : static_cast<unsigned>(in.samples.size()));
+        Put16(o, in.sampleCountOverride >= 0 ? static_cast<unsigned>(in.sampleCountOverride)
+                                             : static_cast<unsigned>(in.samples.size()));
         if (has) {
             Put32(o, in.sampleHeaderSize);
             for (auto n : in.noteMap)
@@ -164,8 +170,7 @@ std::vector<std::uint8_t> Module::Build() const
             o.resize(want, 0);
         else
             o.resize(want);
-        if (!has)
-            continue;
+        if (!has) continue;
         for (const Sample& s : in.samples) {
             std::vector<std::uint8_t> h;
             std::uint32_t unit = s.is16Bit ? 2 : 1;

@@ -17,9 +17,9 @@ struct Event {
 struct Pattern {
     int rows = 64;
     int channels = 4;
-    std::vector<Event> cells; // rows x channels; sized on first use
-    bool noData = false;      // written with packed size 0
-    bool plain = false;       // cells written as five plain bytes instead of masked
+    std::vector<Event> cells;      // rows x channels; sized on first use
+    bool noData = false;           // written with packed size 0
+    bool plain = false;            // cells written as five plain bytes instead of masked
     std::vector<std::uint8_t> raw; // when not empty: written as the packed data, cells ignored
 
     Pattern() = default;
@@ -34,16 +34,17 @@ struct Envelope {
 };
 
 struct Sample {
-    std::vector<int> data;       // sample values (8-bit: -128..127, 16-bit: -32768..32767)
+    std::vector<int> data; // sample values (8-bit: -128..127, 16-bit: -32768..32767)
     bool is16Bit = false;
-    std::uint8_t loopType = 0;   // 0 none, 1 forward, 2 ping-pong
+    std::uint8_t loopType = 0;                   // 0 none, 1 forward, 2 ping-pong
     std::uint32_t loopStart = 0, loopLength = 0; // in samples
     std::uint8_t volume = 64;
     std::int8_t finetune = 0;
     std::uint8_t panning = 128;
     std::int8_t relativeNote = 0;
     // Overrides for malformed headers: byte values written as they are (0xFFFFFFFF: computed)
-    std::uint32_t lengthBytes = 0xFFFFFFFFu, loopStartBytes = 0xFFFFFFFFu, loopLengthBytes = 0xFFFFFFFFu;
+    std::uint32_t lengthBytes = 0xFFFFFFFFu, loopStartBytes = 0xFFFFFFFFu,
+                  loopLengthBytes = 0xFFFFFFFFu;
     // 4-bit ADPCM: the delta table and the packed nibble data written as they are
     bool adpcm = false;
     std::array<std::int8_t, 16> adpcmTable{};
@@ -57,9 +58,9 @@ struct Instrument {
     Envelope volume, panning;
     std::uint8_t vibratoType = 0, vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
     std::uint16_t fadeout = 0;
-    std::uint32_t headerSize = 0;       // 0: 263 with samples, 29 without
+    std::uint32_t headerSize = 0; // 0: 263 with samples, 29 without
     std::uint32_t sampleHeaderSize = 40;
-    int sampleCountOverride = -1;       // written instead of samples.size() when >= 0
+    int sampleCountOverride = -1; // written instead of samples.size() when >= 0
 };
 
 struct Module {
@@ -86,7 +87,10 @@ Instrument SimpleInstrument(Sample sample);
 Sample ConstantSample(int length, int value, bool is16Bit = false);
 
 // Note numbers as the cells carry them: 1 is C-0; NoteIndex(4, 0) is C-4 (note 49).
-constexpr std::uint8_t NoteOf(int octave, int semitone) { return static_cast<std::uint8_t>(1 + 12 * octave + semitone); }
+constexpr std::uint8_t NoteOf(int octave, int semitone)
+{
+    return static_cast<std::uint8_t>(1 + 12 * octave + semitone);
+}
 constexpr std::uint8_t KeyOff = 97;
 
 } // namespace xm

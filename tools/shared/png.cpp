@@ -58,8 +58,7 @@ static void PutChunk(std::vector<std::uint8_t>& file, const char* type,
 
 bool WritePng(const char* path, int width, int height, const std::uint8_t* rgba)
 {
-    if (width <= 0 || height <= 0 || !rgba)
-        return false;
+    if (width <= 0 || height <= 0 || !rgba) return false;
 
     // Scanlines: filter byte 0 (none), then RGB.
     std::vector<std::uint8_t> raw;
@@ -76,8 +75,7 @@ bool WritePng(const char* path, int width, int height, const std::uint8_t* rgba)
     std::size_t done = 0;
     do {
         std::size_t len = raw.size() - done;
-        if (len > 65535)
-            len = 65535;
+        if (len > 65535) len = 65535;
         bool last = done + len == raw.size();
         z.push_back(last ? 1 : 0);
         z.push_back(static_cast<std::uint8_t>(len & 0xFF));
@@ -101,8 +99,7 @@ bool WritePng(const char* path, int width, int height, const std::uint8_t* rgba)
     PutChunk(file, "IEND", {});
 
     std::FILE* f = std::fopen(path, "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
     return std::fclose(f) == 0 && ok;
 }
