@@ -27,8 +27,9 @@ struct Placement {
     std::uint64_t checksum; // FNV-1a of the frame's red, green and blue bytes, top row first
 };
 
-// The start line; close behind the first traffic cars; a bend with the car off to the right, steering; far off to the left, where
-// the nearest slices drift; a hill crest with traffic ahead at speed; and the last segments.
+// The start line; close behind the first traffic cars; a bend with the car off to the right,
+// steering; far off to the left, where the nearest slices drift; a hill crest at speed; and the
+// last segments with the goal.
 constexpr Placement Placements[] = {
     {CountryRoad, 1, 0, 0, 0, 0, 0xf08de00f0c9f0289},
     {CountryRoad, 17, 200, -60, -10, 80, 0xd77edbe6d2cd8330},
