@@ -1,5 +1,6 @@
-// game.h -- the race game's shared state: the track array, GameState, the texture tables, and
-// the operations of the race (program flow, assets, generator, driving, traffic, road, dashboard).
+// game.h -- the race game's shared state: the track array and its codes, GameState, the race
+// textures and observers, and the operations of the race (program flow, assets, generator,
+// driving, traffic, road, dashboard).
 #pragma once
 
 #include <cstdint>

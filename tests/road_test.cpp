@@ -1,5 +1,5 @@
 // road_test.cpp -- the road walk: what DrawRoad hands to every slice, watched through
-// SliceObserver on tracks built record by record.
+// the slice observer on tracks built record by record.
 #include <gtest/gtest.h>
 
 #include <cmath>
