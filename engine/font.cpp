@@ -1,12 +1,10 @@
 // font.cpp -- bitmap fonts: a sheet of square cells cut into one texture per character, and
-// text drawn as a row of textured quads
+// text drawn as a row of sprites
 //
 // A sheet is a fixed grid of 4 rows by 19 columns for the codes 32..107, read row by row from
 // the top-left. GlyphTable keeps FontCodes entries per font, font by font; 0 means no glyph.
 #include "engine/engine.h"
 #include "platform/platform.h"
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <climits>
