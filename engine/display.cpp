@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/batch.h"
 #include "engine/engine.h"
 #include "platform/platform.h"
 
@@ -69,6 +70,7 @@ void SetClearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a
 
 void ClearScreen()
 {
+    FlushDrawing();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Engine.effectAngle++;
     if (Engine.effectAngle >= 360) Engine.effectAngle = 0;
@@ -76,23 +78,27 @@ void ClearScreen()
 
 void Begin2D()
 {
+    FlushDrawing();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, Engine.displayWidth, Engine.displayHeight, 0, -2048, 2048);
     // Dropping whatever transform the last frame left behind.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    TransformChanged(true);
     glDisable(GL_DEPTH_TEST);
 }
 
 void FlipBuffers()
 {
+    FlushDrawing();
     PresentFrame();
     YieldProcessor();
 }
 
 void CloseDisplay()
 {
+    FlushDrawing();
     DeleteGLContext();
     Engine.contextOpen = false;
     if (NativeWindowOf(0)) CloseAppWindow(0);
@@ -100,6 +106,7 @@ void CloseDisplay()
 
 void ReadFramePixels(int x, int y, int w, int h, std::uint8_t* rgba)
 {
+    FlushDrawing();
     if (w <= 0 || h <= 0 || !rgba) return;
     std::size_t row = static_cast<std::size_t>(w) * 4;
     std::vector<std::uint8_t> buffer(row * static_cast<std::size_t>(h));
