@@ -46,7 +46,7 @@ void SyntheticFrame()
 {
     ClearScreen();
     Begin2D();
-    DrawSprite(SkyTexture, 0, 0, 800, 600, 0, 1, 1, 1, 1);
+    DrawSprite(Textures.sky, 0, 0, 800, 600, 0, 1, 1, 1, 1);
     glBegin(GL_QUADS);
     for (int i = 0; i < 900; ++i) {
         const int y = (i * 2) % 600;
@@ -79,7 +79,7 @@ void SyntheticFrame()
     glEnd();
     glColor4f(1, 1, 1, 1);
     for (int i = 0; i < 24; ++i)
-        DrawSprite(TreeTextures[1 + i % 2][1], float((i * 131) % 700), float((i * 23) % 500), 100,
+        DrawSprite(Textures.trees[1 + i % 2][1], float((i * 131) % 700), float((i * 23) % 500), 100,
                    100, 0, 1, 1, 1, 1);
     FlipBuffers();
 }
