@@ -92,16 +92,16 @@ xm::Sample TonalSample(const char* name, std::vector<int> data, std::uint32_t lo
 }
 
 // Bass: a saw whose upper harmonics close down over its first twelve cycles, a pluck without
-// an envelope, then its darker last cycle loops.
+// an envelope, then its last cycle, still with an edge to it, loops.
 xm::Sample MakeBass()
 {
     std::vector<double> v;
     const int cycles = 12;
     for (int c = 0; c < cycles; c++) {
         double bright = 1.0 - static_cast<double>(c) / (cycles - 1); // 1 .. 0
-        std::vector<double> h(14, 0.0);
-        for (int k = 1; k < 14; k++) {
-            double cutoff = 2.5 + 9.0 * bright;
+        std::vector<double> h(20, 0.0);
+        for (int k = 1; k < 20; k++) {
+            double cutoff = 3.5 + 12.0 * bright;
             h[k] = (1.0 / k) * std::exp(-static_cast<double>(k) / cutoff);
         }
         h[1] += 0.35; // weight in the fundamental for small speakers
@@ -110,20 +110,21 @@ xm::Sample MakeBass()
         for (double x : cyc)
             v.push_back(x * amp);
     }
-    return TonalSample("bass", Quantise(v, 110), (cycles - 1) * CycleLen, 58, 128);
+    return TonalSample("bass", Quantise(v, 110), (cycles - 1) * CycleLen, 52, 100);
 }
 
-// Lead: a 30 % pulse, a little brighter on its first cycles.
+// Lead: a 25 % pulse, bright and reedy, brightest on its first cycles. Sixteen harmonics: the
+// tune's top note (F-6) keeps them all under half the mixing rate.
 xm::Sample MakeLead()
 {
     std::vector<double> v;
     const int cycles = 6;
-    const double duty = 0.3;
+    const double duty = 0.25;
     for (int c = 0; c < cycles; c++) {
         double bright = 1.0 - static_cast<double>(c) / (cycles - 1);
-        std::vector<double> h(18, 0.0);
-        for (int k = 1; k < 18; k++) {
-            double sigma = std::exp(-static_cast<double>(k) / (7.0 + 6.0 * bright));
+        std::vector<double> h(17, 0.0);
+        for (int k = 1; k < 17; k++) {
+            double sigma = std::exp(-static_cast<double>(k) / (24.0 + 16.0 * bright));
             h[k] = std::sin(Pi * k * duty) / k * sigma;
         }
         // a pulse is a sum of cosines: each sine shifted a quarter turn
@@ -131,35 +132,40 @@ xm::Sample MakeLead()
         for (double x : cyc)
             v.push_back(x * (0.85 + 0.15 * bright));
     }
-    return TonalSample("lead", Quantise(v, 112), (cycles - 1) * CycleLen, 46, 150);
+    return TonalSample("lead", Quantise(v, 112), (cycles - 1) * CycleLen, 40, 200);
 }
 
 // Stabs: a hollow square (odd harmonics), chip-like, which suits the arpeggio.
 xm::Sample MakeArp()
 {
-    std::vector<double> h(14, 0.0);
-    for (int k = 1; k < 14; k += 2)
-        h[k] = 1.0 / k * std::exp(-static_cast<double>(k) / 9.0);
-    return TonalSample("stab", Quantise(Cycle(CycleLen, h), 100), 0, 42, 100);
+    std::vector<double> h(26, 0.0);
+    for (int k = 1; k < 26; k += 2)
+        h[k] = std::pow(k, -0.75);
+    return TonalSample("stab", Quantise(Cycle(CycleLen, h), 100), 0, 32, 36);
 }
 
-// Pad: a soft, dark saw for the held notes of the intro and the bridge.
+// Pad: a soft saw for the held notes of the intro and the bridge.
 xm::Sample MakePad()
 {
-    std::vector<double> h(8, 0.0);
-    for (int k = 1; k < 8; k++)
-        h[k] = 1.0 / std::pow(k, 1.6);
-    return TonalSample("pad", Quantise(Cycle(CycleLen, h), 105), 0, 40, 156);
+    std::vector<double> h(14, 0.0);
+    for (int k = 1; k < 14; k++)
+        h[k] = 1.0 / std::pow(k, 1.3);
+    return TonalSample("pad", Quantise(Cycle(CycleLen, h), 105), 0, 36, 196);
 }
 
 // Drums are recorded at 16726 Hz (hat 33452 Hz) and played on C-4: relative notes +12 and
 // +24 bring them back to their own rate.
 constexpr double DrumRate = 16726.0;
 
-// A drum sample, not looped, scaled so that its loudest point reaches `peak`.
-xm::Sample DrumSample(const char* name, const std::vector<double>& v, double peak,
-                      std::uint8_t volume, std::int8_t relativeNote, std::uint8_t panning = 128)
+// A drum sample, not looped, scaled so that its loudest point reaches `peak`. Its last eighth
+// fades out on a half cosine, so it ends on zero whatever the wave was doing there.
+xm::Sample DrumSample(const char* name, std::vector<double> v, double peak, std::uint8_t volume,
+                      std::int8_t relativeNote, std::uint8_t panning)
 {
+    std::size_t fade = v.size() / 8;
+    for (std::size_t i = 0; i < fade; i++)
+        v[v.size() - 1 - i] *=
+            0.5 - 0.5 * std::cos(Pi * static_cast<double>(i) / static_cast<double>(fade));
     xm::Sample s;
     s.name = name;
     s.data = Quantise(v, peak / PeakOf(v));
@@ -169,65 +175,71 @@ xm::Sample DrumSample(const char* name, const std::vector<double>& v, double pea
     return s;
 }
 
+// The kick: a sine falling from 190 to 48 Hz with a bright click on its front, driven into a
+// soft clip so its body stays loud for its first 60 ms.
 std::vector<double> KickWave(int n)
 {
     std::vector<double> v(static_cast<std::size_t>(n));
     double phase = 0;
     for (int i = 0; i < n; i++) {
         double t = i / DrumRate;
-        double f = 45.0 + 125.0 * std::exp(-t / 0.030);
+        double f = 48.0 + 142.0 * std::exp(-t / 0.022);
         phase += 2 * Pi * f / DrumRate;
-        double amp = std::exp(-t / 0.075);
-        double click = std::exp(-t / 0.0015) * 0.6;
-        v[static_cast<std::size_t>(i)] = std::sin(phase) * amp + click * std::sin(phase * 3);
+        double amp = std::exp(-t / 0.050);
+        double click = std::exp(-t / 0.0012) * 0.8;
+        double x = std::sin(phase) * amp + click * std::sin(phase * 5);
+        v[static_cast<std::size_t>(i)] = std::tanh(2.2 * x);
     }
     return v;
 }
 
-xm::Sample MakeKick()
+xm::Sample MakeKick() { return DrumSample("kick", KickWave(2300), 126, 64, 12, 128); }
+
+// High-passed noise: each value less a share of the one before (0: white, 1: the difference).
+std::vector<double> BrightNoise(Noise noise, int n, double tilt)
 {
-    std::vector<double> v = KickWave(2300);
-    return DrumSample("kick", v, 124, 64, 12);
+    std::vector<double> v(static_cast<std::size_t>(n));
+    double prev = 0;
+    for (double& x : v) {
+        double raw = noise.Next();
+        x = raw - tilt * prev;
+        prev = raw;
+    }
+    return v;
 }
 
-// Snare: two drum-head tones under high-passed noise.
+// Snare: two drum-head tones under a crack of bright noise that rings on a little longer.
 xm::Sample MakeSnare()
 {
     const int n = 2900;
+    std::vector<double> hiss = BrightNoise(Noise{}, n, 0.7);
     std::vector<double> v(n);
-    Noise noise;
-    double last = 0, lowpass = 0;
     for (int i = 0; i < n; i++) {
         double t = i / DrumRate;
         double tone =
-            (std::sin(2 * Pi * 185 * t) + 0.6 * std::sin(2 * Pi * 330 * t)) * std::exp(-t / 0.040);
-        double raw = noise.Next();
-        lowpass += 0.55 * (raw - lowpass);
-        double hp = lowpass - last; // soft high-pass of the smoothed noise
-        last = lowpass;
-        double hiss = (0.55 * lowpass + 1.2 * hp) * std::exp(-t / 0.055);
-        v[static_cast<std::size_t>(i)] = 0.7 * tone + hiss;
+            (std::sin(2 * Pi * 190 * t) + 0.6 * std::sin(2 * Pi * 340 * t)) * std::exp(-t / 0.035);
+        double crack = 0.9 * std::exp(-t / 0.004) + std::exp(-t / 0.050);
+        v[static_cast<std::size_t>(i)] = std::tanh(1.6 * (0.8 * tone + hiss[i] * crack));
     }
-    return DrumSample("snare", v, 122, 56, 12);
+    return DrumSample("snare", v, 124, 64, 12, 84);
 }
 
-// Hat: bright noise, short.
+// Hat: bright noise with a metallic edge (a few square waves at clashing pitches), short.
 xm::Sample MakeHat()
 {
     const double rate = DrumRate * 2;
     const int n = 1500;
+    std::vector<double> hiss = BrightNoise(Noise{0x9E3779B9u}, n, 1.0);
+    const double metal[4] = {3920, 5410, 7030, 8210};
     std::vector<double> v(n);
-    Noise noise;
-    noise.state = 0x9E3779B9u;
-    double prev = 0;
     for (int i = 0; i < n; i++) {
         double t = i / rate;
-        double raw = noise.Next();
-        double hp = raw - prev;
-        prev = raw;
-        v[static_cast<std::size_t>(i)] = hp * std::exp(-t / 0.012);
+        double ring = 0;
+        for (double f : metal)
+            ring += std::sin(2 * Pi * f * t) > 0 ? 0.12 : -0.12;
+        v[static_cast<std::size_t>(i)] = (hiss[i] + ring) * std::exp(-t / 0.014);
     }
-    return DrumSample("hat", v, 110, 32, 24, 150);
+    return DrumSample("hat", v, 120, 52, 24, 200);
 }
 
 // Kick with a cymbal wash over it, for the first beat of a section. Its length is whatever the
@@ -235,19 +247,12 @@ xm::Sample MakeHat()
 xm::Sample MakeCrashKick(int n)
 {
     std::vector<double> v = KickWave(n);
-    Noise noise;
-    noise.state = 0x68E31DA4u;
-    double prev = 0, ring = 0;
+    std::vector<double> hiss = BrightNoise(Noise{0x68E31DA4u}, n, 0.85);
     for (int i = 0; i < n; i++) {
         double t = i / DrumRate;
-        double raw = noise.Next();
-        double hp = raw - prev;
-        prev = raw;
-        ring = 0.6 * ring + 0.4 * hp; // a touch darker than the hat
-        double fadeOut = std::min(1.0, static_cast<double>(n - i) / 400.0); // ends on silence
-        v[static_cast<std::size_t>(i)] += 0.9 * ring * std::exp(-t / 0.28) * fadeOut;
+        v[static_cast<std::size_t>(i)] += 0.8 * hiss[i] * std::exp(-t / 0.25);
     }
-    return DrumSample("kick+cymbal", v, 124, 64, 12);
+    return DrumSample("kick+cymbal", v, 126, 64, 12, 144);
 }
 
 // An instrument of one sample, named after it.

@@ -2,9 +2,10 @@
 // the order list.
 //
 // An A-minor arcade racer at 125 BPM, speed 6: drums on channel 0, an octave bass on 1,
-// arpeggiated chord stabs on 2 and the lead (or a pad) on 3. The order list plays intro, two
-// verses, two choruses and a bridge whose snare fill leads back into the top, so the song loops
-// at its end without a seam.
+// arpeggiated chord stabs on 2 and the lead (or a pad) on 3. Every section has a drum groove of
+// its own ending in a fill, and its own bass figure and stab rhythm. The order list plays intro,
+// two verses, two choruses and a bridge whose snare roll leads back into the top, so the song
+// loops at its end without a seam.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -53,11 +54,13 @@ std::vector<std::string> Tokens(const std::string& text)
     return out;
 }
 
-// A melody line, one token a row: a note name starts a note, "-" holds it, "." is an empty
-// row, "^" silences the channel (volume 0). A note held past its third row gets a gentle
-// vibrato, so long notes sing instead of standing still.
-void WriteLine(xm::Pattern& p, int channel, std::uint8_t instrument, const std::string& text,
-               std::uint8_t vibrato)
+// Vibrato (effect 4, speed and depth) on notes held past their third row. The player's vibrato
+// swings the pitch by about depth / 32 of a semitone each way: the lead's depth 10 sings at
+// 30 cents and 4.7 Hz, the pad's 6 drifts at 18 cents and 2.3 Hz.
+constexpr std::uint8_t LeadVibrato = 0x6A, PadVibrato = 0x36;
+
+// Fails the run with a message when a line does not have one token a row.
+std::vector<std::string> RowTokens(const std::string& text)
 {
     std::vector<std::string> t = Tokens(text);
     if (t.size() != Rows) {
@@ -65,6 +68,16 @@ void WriteLine(xm::Pattern& p, int channel, std::uint8_t instrument, const std::
                      text.c_str());
         std::exit(1);
     }
+    return t;
+}
+
+// A melody line, one token a row: a note name starts a note, "-" holds it, "." is an empty
+// row, "^" silences the channel (volume 0). A held note sings with its instrument's vibrato
+// from its third row on.
+void WriteLine(xm::Pattern& p, int channel, std::uint8_t instrument, const std::string& text)
+{
+    std::vector<std::string> t = RowTokens(text);
+    std::uint8_t vibrato = instrument == InLead ? LeadVibrato : PadVibrato;
     int held = 0;
     for (int row = 0; row < Rows; row++) {
         xm::Event& c = p.at(row, channel);
@@ -75,7 +88,7 @@ void WriteLine(xm::Pattern& p, int channel, std::uint8_t instrument, const std::
             c.volume = 0x10;
             held = 0;
         } else if (w == "-") {
-            if (held > 0 && ++held >= 3 && vibrato) {
+            if (held > 0 && ++held >= 3) {
                 c.effect = 4;
                 c.param = vibrato;
             }
@@ -93,16 +106,15 @@ struct Chord {
     std::uint8_t shape; // arpeggio: 0x37 minor, 0x47 major
 };
 
-// Chord stabs: the chord as a fast arpeggio (effect 0xy) on a 3-3-2 rhythm, each stab dying away
-// through a volume-column slide, one chord a bar.
-void WriteStabs(xm::Pattern& p, const std::array<Chord, 4>& bars)
+// Chord stabs: the chord as a fast arpeggio (effect 0xy), one chord a bar, a stab on every "x"
+// of the bar's rhythm (16 rows), each dying away through a volume-column slide.
+void WriteStabs(xm::Pattern& p, const std::array<Chord, 4>& bars, const char* rhythm)
 {
-    static const bool hit[16] = {1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 0};
     for (int row = 0; row < Rows; row++) {
         const Chord& ch = bars[row / 16];
         xm::Event& c = p.at(row, ChArp);
         c.param = ch.shape;
-        if (hit[row % 16]) {
+        if (rhythm[row % 16] == 'x') {
             c.note = static_cast<std::uint8_t>(Note(ch.arp));
             c.instrument = InArp;
             c.volume = 0x10 + 40;
@@ -112,32 +124,32 @@ void WriteStabs(xm::Pattern& p, const std::array<Chord, 4>& bars)
     }
 }
 
-// Octave bass in eighth notes: low, high, low, high; `drive` plays a galloping variant for the
-// choruses (low low high, low low high, low high).
-void WriteBass(xm::Pattern& p, const std::array<Chord, 4>& bars, bool drive)
+// The bass in eighth notes, eight steps a bar: 0 the chord's root, 12 its octave, -1 holds.
+using BassFigure = std::array<int, 8>;
+constexpr BassFigure Octaves = {0, 12, 0, 12, 0, 12, 0, 12};
+constexpr BassFigure Gallop = {0, 0, 12, 0, 0, 12, 0, 12};
+constexpr BassFigure Dotted = {0, -1, -1, 0, -1, -1, 12, -1}; // 3-3-2, under the stabs
+
+void WriteBass(xm::Pattern& p, const std::array<Chord, 4>& bars, const BassFigure& figure)
 {
-    static const int plain[8] = {0, 12, 0, 12, 0, 12, 0, 12};
-    static const int gallop[8] = {0, 0, 12, 0, 0, 12, 0, 12};
     for (int bar = 0; bar < 4; bar++) {
         int root = Note(bars[bar].root);
         for (int e = 0; e < 8; e++) {
+            if (figure[e] < 0) continue;
             xm::Event& c = p.at(bar * 16 + e * 2, ChBass);
-            c.note = static_cast<std::uint8_t>(root + (drive ? gallop[e] : plain[e]));
+            c.note = static_cast<std::uint8_t>(root + figure[e]);
             c.instrument = InBass;
             if (e % 2 == 1) c.volume = 0x10 + 48; // off-beats a little softer
         }
     }
 }
 
-// Drums, one token a row: K kick, S snare, h hat, s soft snare (ghost), C kick with cymbal,
-// "." nothing. Hats fall softer on the sixteenths between the eighths.
+// Drums, one token a row: K kick, C kick with cymbal, S snare, s ghost snare, h hat (softer on
+// the sixteenths between the eighths), H accented hat, r a snare roll growing louder up to the
+// end of its run of r, "." nothing.
 void WriteDrums(xm::Pattern& p, const std::string& text)
 {
-    std::vector<std::string> t = Tokens(text);
-    if (t.size() != Rows) {
-        std::fprintf(stderr, "compose_music: a drum line has %zu rows, not 64\n", t.size());
-        std::exit(1);
-    }
+    std::vector<std::string> t = RowTokens(text);
     for (int row = 0; row < Rows; row++) {
         xm::Event& c = p.at(row, ChDrums);
         char k = t[row][0];
@@ -145,29 +157,29 @@ void WriteDrums(xm::Pattern& p, const std::string& text)
         c.note = static_cast<std::uint8_t>(Note("C4"));
         switch (k) {
         case 'K': c.instrument = InKick; break;
+        case 'C': c.instrument = InCrashKick; break;
         case 'S': c.instrument = InSnare; break;
         case 's':
             c.instrument = InSnare;
-            c.volume = 0x10 + 24;
+            c.volume = 0x10 + 22;
             break;
-        case 'C': c.instrument = InCrashKick; break;
         case 'h':
             c.instrument = InHat;
-            if (row % 2 == 1) c.volume = 0x10 + 18;
+            if (row % 2 == 1) c.volume = 0x10 + 24;
             break;
+        case 'H': c.instrument = InHat; break;
+        case 'r': {
+            int from = row, to = row;
+            while (from > 0 && t[from - 1][0] == 'r')
+                from--;
+            while (to + 1 < Rows && t[to + 1][0] == 'r')
+                to++;
+            c.instrument = InSnare;
+            c.volume = static_cast<std::uint8_t>(0x10 + 20 + (row - from) * 44 / (to - from + 1));
+            break;
+        }
         default: std::fprintf(stderr, "compose_music: unknown drum '%c'\n", k); std::exit(1);
         }
-    }
-}
-
-// The snare fill at the end of the bridge grows louder hit by hit.
-void WriteFill(xm::Pattern& p, int fromRow)
-{
-    for (int row = fromRow; row < Rows; row++) {
-        xm::Event& c = p.at(row, ChDrums);
-        c.note = static_cast<std::uint8_t>(Note("C4"));
-        c.instrument = InSnare;
-        c.volume = static_cast<std::uint8_t>(0x10 + 24 + (row - fromRow) * 40 / (Rows - fromRow));
     }
 }
 
@@ -179,92 +191,92 @@ std::vector<xm::Pattern> ComposePatterns()
     const Chord Am{"A2", "A3", 0x37}, F{"F2", "F3", 0x47}, C{"C3", "C4", 0x47}, G{"G2", "G3", 0x47},
         E{"E2", "E3", 0x47}, Em{"E2", "E3", 0x37}, Dm{"D2", "D3", 0x37};
 
-    const std::string groove =
-        "K . h h S . h . K . h K S . h h | K . h h S . h . K . h K S . h h | "
-        "K . h h S . h . K . h K S . h h | K . h h S . h . K . h K S s S h";
-    const std::string groove1 =
-        "C . . . S . h . K . h K S . h h | K . h h S . h . K . h K S . h h | "
-        "K . h h S . h . K . h K S . h h | K . h h S . h . K . h K S s S h";
-    const std::string halftime =
-        "C . h . h . h . S . h . h . h . | K . h . h . h . S . h . h . h . | "
-        "K . h . h . h . S . h . h . h . | K . h . h . h . S . . . . . . .";
+    // One groove a section, each bar four ending in a fill that leads into the next.
+    const char* intro = "C . h . K . h . K . h . K . h h | K . h . K . h . K . h . K . S . | "
+                        "K . h . K . h . K . h . K . h h | K . h . K . h . K . S s S . S S";
+    const char* verse = "C . h h S . h . K . h K S . h h | K . h h S . h . K . h K S . h h | "
+                        "K . h h S . h . K . h K S . h h | K . h h S . h . K . h K S s S h";
+    const char* verse2 = "C . h h S . h K . h K . S . h s | K . h h S . h K . h K . S . h s | "
+                         "K . h h S . h K . h K . S . h s | K . h K S . h K S . S . S S S S";
+    const char* chorus = "C . h H S . h H K . h H S . h K | K . h H S . h H K . h H S . h K | "
+                         "K . h H S . h H K . h H S . h K | K . h H S . h H K K S . S s S S";
+    const char* chorus2 = "C . h H S . h H K . h H S . h K | K . h H S . h H K . h H S K S . | "
+                          "C . h H S . h H K . h H S . h K | K . h H S . h H K . r r r r r r";
+    const char* bridge = "C . h . h . h . S . h . h . h . | K . h . h . h . S . h . h K h . | "
+                         "K . h . h . h . S . h . h . h . | K . h . h . h . r r r r r r r r";
 
-    // One chord a bar under both the bass and the stabs; drive: the galloping bass.
+    // Stab rhythms, one bar of 16 rows.
+    const char* threeThreeTwo = "x..x..x.x..x..x.";
+    const char* offbeats = "..x...x...x...x.";
+    const char* onTheOne = "x.......x.......";
+
     struct Section {
-        const std::string& drums;
-        int fillFrom; // the snare fill from this row on; 0: none
-        std::array<Chord, 4> chords;
-        bool drive;
+        const char* drums;
+        std::array<Chord, 4> chords; // one a bar, under the bass and the stabs
+        const BassFigure& bass;
+        const char* stabs;
         std::uint8_t leadInstrument;
         const char* lead;
-        std::uint8_t vibrato;
     };
     const Section sections[PatternCount] = {
-        // 0: intro. The full groove under a pad, so the loop back to the top keeps its drive.
-        {groove1,
-         0,
+        // 0: intro. Four on the floor under a pad, so the loop back to the top keeps its drive.
+        {intro,
          {Am, F, C, G},
-         false,
+         Dotted,
+         threeThreeTwo,
          InPad,
          "E5 - - - - - - - - - - - - - - - | F5 - - - - - - - - - - - - - - - | "
-         "E5 - - - - - - - - - - - - - - - | D5 - - - - - - - - - - - ^ . . .",
-         0x43},
+         "E5 - - - - - - - - - - - - - - - | D5 - - - - - - - - - - - ^ . . ."},
         // 1: verse.
-        {groove1,
-         0,
+        {verse,
          {Am, F, C, G},
-         false,
+         Octaves,
+         threeThreeTwo,
          InLead,
          "A4 - C5 - E5 - - - D5 - C5 - D5 - E5 - | F5 - - - E5 - C5 - A4 - - - - - ^ . | "
-         "G4 - C5 - E5 - - - G5 - E5 - C5 - D5 - | D5 - - - - - B4 - G4 - - - B4 - D5 -",
-         0x54},
+         "G4 - C5 - E5 - - - G5 - E5 - C5 - D5 - | D5 - - - - - B4 - G4 - - - B4 - D5 -"},
         // 2: second verse, climbing, turning on E to set up the chorus.
-        {groove,
-         0,
+        {verse2,
          {Am, F, C, E},
-         false,
+         Octaves,
+         threeThreeTwo,
          InLead,
          "A4 - C5 - E5 - - - D5 - C5 - D5 - E5 - | F5 - - - A5 - G5 - F5 - E5 - C5 - - - | "
-         "E5 - G5 - C6 - - - B5 - G5 - E5 - G5 - | G#5 - - - - - - - B5 - G#5 - E5 - D5 -",
-         0x54},
+         "E5 - G5 - C6 - - - B5 - G5 - E5 - G5 - | G#5 - - - - - - - B5 - G#5 - E5 - D5 -"},
         // 3: chorus.
-        {groove1,
-         0,
+        {chorus,
          {F, G, Em, Am},
-         true,
+         Gallop,
+         offbeats,
          InLead,
          "C6 - - - A5 - C6 - - - D6 - C6 - A5 - | B5 - - - G5 - B5 - - - D6 - B5 - G5 - | "
-         "E6 - - - D6 - B5 - G5 - - - E5 - G5 - | A5 - - - - - - - - - - - ^ . E5 G5",
-         0x54},
+         "E6 - - - D6 - B5 - G5 - - - E5 - G5 - | A5 - - - - - - - - - - - ^ . E5 G5"},
         // 4: second chorus, reaching up to F6 and coming home on A.
-        {groove,
-         0,
+        {chorus2,
          {F, G, Am, Am},
-         true,
+         Gallop,
+         offbeats,
          InLead,
          "A5 - - - C6 - A5 - F5 - A5 - C6 - F6 - | E6 - - - D6 - B5 - G5 - B5 - D6 - - - | "
-         "C6 - - - B5 - A5 - G5 - A5 - B5 - C6 - | A5 - - - - - - - - - - - - - ^ .",
-         0x54},
-        // 5: bridge. Half-time drums under a rising pad, then a snare fill into the top.
-        {halftime,
-         56,
+         "C6 - - - B5 - A5 - G5 - A5 - B5 - C6 - | A5 - - - - - - - - - - - - - ^ ."},
+        // 5: bridge. Half-time drums under a rising pad, then a snare roll into the top.
+        {bridge,
          {Dm, F, G, E},
-         false,
+         Dotted,
+         onTheOne,
          InPad,
          "F5 - - - - - - - - - - - - - - - | A5 - - - - - - - - - - - - - - - | "
-         "B5 - - - - - - - - - - - - - - - | G#5 - - - - - - - - - - - - - - -",
-         0x43},
+         "B5 - - - - - - - - - - - - - - - | G#5 - - - - - - - - - - - - - - -"},
     };
 
     std::vector<xm::Pattern> pat(PatternCount, xm::Pattern(Rows, Channels));
     for (int n = 0; n < PatternCount; n++) {
-        pat[n].compact = true;
         const Section& section = sections[n];
+        pat[n].compact = true;
         WriteDrums(pat[n], section.drums);
-        if (section.fillFrom) WriteFill(pat[n], section.fillFrom);
-        WriteBass(pat[n], section.chords, section.drive);
-        WriteStabs(pat[n], section.chords);
-        WriteLine(pat[n], ChLead, section.leadInstrument, section.lead, section.vibrato);
+        WriteBass(pat[n], section.chords, section.bass);
+        WriteStabs(pat[n], section.chords, section.stabs);
+        WriteLine(pat[n], ChLead, section.leadInstrument, section.lead);
     }
     return pat;
 }
