@@ -110,7 +110,7 @@ xm::Sample MakeBass()
         for (double x : cyc)
             v.push_back(x * amp);
     }
-    return TonalSample("bass", Quantise(v, 110), (cycles - 1) * CycleLen, 52, 100);
+    return TonalSample("bass", Quantise(v, 110), (cycles - 1) * CycleLen, 46, 100);
 }
 
 // Lead: a 25 % pulse, bright and reedy, brightest on its first cycles. Sixteen harmonics: the
@@ -176,7 +176,7 @@ xm::Sample DrumSample(const char* name, std::vector<double> v, double peak, std:
 }
 
 // The kick: a sine falling from 190 to 48 Hz with a bright click on its front, driven into a
-// soft clip so its body stays loud for its first 60 ms.
+// soft clip so its body stays near full for its first 45 ms.
 std::vector<double> KickWave(int n)
 {
     std::vector<double> v(static_cast<std::size_t>(n));
@@ -185,15 +185,15 @@ std::vector<double> KickWave(int n)
         double t = i / DrumRate;
         double f = 48.0 + 142.0 * std::exp(-t / 0.022);
         phase += 2 * Pi * f / DrumRate;
-        double amp = std::exp(-t / 0.050);
+        double amp = std::exp(-t / 0.065);
         double click = std::exp(-t / 0.0012) * 0.8;
         double x = std::sin(phase) * amp + click * std::sin(phase * 5);
-        v[static_cast<std::size_t>(i)] = std::tanh(2.2 * x);
+        v[static_cast<std::size_t>(i)] = std::tanh(3.0 * x);
     }
     return v;
 }
 
-xm::Sample MakeKick() { return DrumSample("kick", KickWave(2300), 126, 64, 12, 128); }
+xm::Sample MakeKick() { return DrumSample("kick", KickWave(2600), 126, 64, 12, 128); }
 
 // High-passed noise: each value less a share of the one before (0: white, 1: the difference).
 std::vector<double> BrightNoise(Noise noise, int n, double tilt)
