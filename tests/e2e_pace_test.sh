@@ -53,9 +53,11 @@ print(f"{fps:.1f} frames a second, {sps:.1f} steps a second")
 # Never faster than 60 presented frames a second, and drawing all the while.
 if not (5 <= fps <= 62):
     sys.exit(f"{fps:.1f} frames a second")
-# 60 steps a second, with room for a loaded machine whose frames now and then take longer
-# than the 8 steps a frame may catch up.
-if not (50 <= sps <= 64):
-    sys.exit(f"{sps:.1f} steps a second")
+# 60 steps a second, or 8 a frame where frames take longer than 8 steps' time (the race then
+# runs slow rather than jump), with room for a loaded machine; one step a frame fails this
+# unless the frames come at about 60 a second.
+wanted = min(60.0, 8 * fps)
+if not (0.85 * wanted <= sps <= 64):
+    sys.exit(f"{sps:.1f} steps a second, wanted {wanted:.1f}")
 EOF
 echo "PASS"
