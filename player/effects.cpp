@@ -346,58 +346,6 @@ void RetrigLater(ChannelState& ch, SampleBlock*, int, int, int)
 }
 void TremorLater(ChannelState& ch, SampleBlock*, int, int, int) { TremorStep(ch); }
 
-// The effect tables: one action per effect code, nothing for the codes not listed.
-using EffectTable = std::array<EffectAction, EffectCodes>;
-
-constexpr EffectTable FirstTick = [] {
-    EffectTable t{};
-    t.fill(None);
-    t[EffectPortaUp] = PortaMemory;
-    t[EffectPortaDown] = PortaMemory; // one memory with portamento up
-    t[EffectTonePorta] = TonePortaFirst;
-    t[EffectVibrato] = VibratoFirst;
-    t[EffectTonePortaSlide] = TonePortaSlideFirst;
-    t[EffectVibratoSlide] = VibratoSlideFirst;
-    t[EffectTremolo] = TremoloFirst;
-    t[EffectSetPanning] = SetPanning;
-    t[EffectSampleOffset] = SampleOffset;
-    t[EffectVolumeSlide] = VolumeSlideMemory;
-    t[EffectPositionJump] = PositionJump;
-    t[EffectSetVolume] = SetVolume;
-    t[EffectPatternBreak] = PatternBreak;
-    t[EffectExtended] = ExtendedFirst;
-    t[EffectSpeedOrTempo] = SpeedOrTempo;
-    t[EffectGlobalVolume] = GlobalVolume;
-    t[EffectGlobalSlide] = GlobalSlideMemory;
-    t[EffectKeyOff] = KeyOff;
-    t[EffectEnvelopePos] = SetEnvelopePosition;
-    t[EffectPanningSlide] = PanningSlideFirst;
-    t[EffectRetrig] = RetrigFirst;
-    t[EffectTremor] = TremorFirst;
-    t[EffectExtraFinePorta] = ExtraFinePorta;
-    return t;
-}();
-
-constexpr EffectTable LaterTick = [] {
-    EffectTable t{};
-    t.fill(None);
-    t[EffectArpeggio] = Arpeggio;
-    t[EffectPortaUp] = PortaUp;
-    t[EffectPortaDown] = PortaDown;
-    t[EffectTonePorta] = TonePortaLater;
-    t[EffectVibrato] = VibratoLater;
-    t[EffectTonePortaSlide] = TonePortaSlideLater;
-    t[EffectVibratoSlide] = VibratoSlideLater;
-    t[EffectTremolo] = TremoloLater;
-    t[EffectVolumeSlide] = VolumeSlideLater;
-    t[EffectExtended] = ExtendedLater;
-    t[EffectGlobalSlide] = GlobalSlideLater;
-    t[EffectPanningSlide] = PanningSlideLater;
-    t[EffectRetrig] = RetrigLater;
-    t[EffectTremor] = TremorLater;
-    return t;
-}();
-
 // --- extended effects (E, x = high nibble) --------------------------------------------------
 
 void FinePortaUp(ChannelState& ch, SampleBlock*, int, int y, int)
@@ -480,42 +428,63 @@ void NoteDelayLater(ChannelState& ch, SampleBlock* smp, int, int y, int)
         ch.flags = 0;
 }
 
-// The extended effects, by kind; the kinds not listed do nothing (E0, E3, EF).
-using ExtendedTable = std::array<EffectAction, ExtendedCodes>;
+// What each effect does on the first tick of its row and on the later ticks: the effect codes,
+// then the extended kinds after them. Codes and kinds not listed do nothing.
+struct EffectActions {
+    EffectAction first, later;
+};
+constexpr int ExtendedSlot(ExtendedCode kind) { return EffectCodes + kind; }
 
-constexpr ExtendedTable ExtendedFirstTick = [] {
-    ExtendedTable t{};
-    t.fill(None);
-    t[ExtendedFinePortaUp] = FinePortaUp;
-    t[ExtendedFinePortaDown] = FinePortaDown;
-    t[ExtendedVibratoWaveform] = VibratoWaveform;
-    t[ExtendedFinetune] = SetFinetune;
-    t[ExtendedPatternLoop] = PatternLoop;
-    t[ExtendedTremoloWaveform] = TremoloWaveform;
-    t[ExtendedSetPanning] = FinePanning;
-    t[ExtendedFineVolumeUp] = FineVolumeUp;
-    t[ExtendedFineVolumeDown] = FineVolumeDown;
-    t[ExtendedNoteDelay] = NoteDelayFirst;
-    t[ExtendedPatternDelay] = PatternDelay;
-    return t; // retrigger and note cut act on later ticks only
-}();
-
-constexpr ExtendedTable ExtendedLaterTick = [] {
-    ExtendedTable t{};
-    t.fill(None);
-    t[ExtendedRetrigger] = Retrigger;
-    t[ExtendedNoteCut] = NoteCut;
-    t[ExtendedNoteDelay] = NoteDelayLater;
+constexpr std::array<EffectActions, EffectCodes + ExtendedCodes> Actions = [] {
+    std::array<EffectActions, EffectCodes + ExtendedCodes> t{};
+    t.fill({None, None});
+    t[EffectArpeggio] = {None, Arpeggio};
+    t[EffectPortaUp] = {PortaMemory, PortaUp};
+    t[EffectPortaDown] = {PortaMemory, PortaDown}; // one memory with portamento up
+    t[EffectTonePorta] = {TonePortaFirst, TonePortaLater};
+    t[EffectVibrato] = {VibratoFirst, VibratoLater};
+    t[EffectTonePortaSlide] = {TonePortaSlideFirst, TonePortaSlideLater};
+    t[EffectVibratoSlide] = {VibratoSlideFirst, VibratoSlideLater};
+    t[EffectTremolo] = {TremoloFirst, TremoloLater};
+    t[EffectSetPanning] = {SetPanning, None};
+    t[EffectSampleOffset] = {SampleOffset, None};
+    t[EffectVolumeSlide] = {VolumeSlideMemory, VolumeSlideLater};
+    t[EffectPositionJump] = {PositionJump, None};
+    t[EffectSetVolume] = {SetVolume, None};
+    t[EffectPatternBreak] = {PatternBreak, None};
+    t[EffectExtended] = {ExtendedFirst, ExtendedLater};
+    t[EffectSpeedOrTempo] = {SpeedOrTempo, None};
+    t[EffectGlobalVolume] = {GlobalVolume, None};
+    t[EffectGlobalSlide] = {GlobalSlideMemory, GlobalSlideLater};
+    t[EffectKeyOff] = {KeyOff, None};
+    t[EffectEnvelopePos] = {SetEnvelopePosition, None};
+    t[EffectPanningSlide] = {PanningSlideFirst, PanningSlideLater};
+    t[EffectRetrig] = {RetrigFirst, RetrigLater};
+    t[EffectTremor] = {TremorFirst, TremorLater};
+    t[EffectExtraFinePorta] = {ExtraFinePorta, None};
+    t[ExtendedSlot(ExtendedFinePortaUp)] = {FinePortaUp, None};
+    t[ExtendedSlot(ExtendedFinePortaDown)] = {FinePortaDown, None};
+    t[ExtendedSlot(ExtendedVibratoWaveform)] = {VibratoWaveform, None};
+    t[ExtendedSlot(ExtendedFinetune)] = {SetFinetune, None};
+    t[ExtendedSlot(ExtendedPatternLoop)] = {PatternLoop, None};
+    t[ExtendedSlot(ExtendedTremoloWaveform)] = {TremoloWaveform, None};
+    t[ExtendedSlot(ExtendedSetPanning)] = {FinePanning, None};
+    t[ExtendedSlot(ExtendedRetrigger)] = {None, Retrigger};
+    t[ExtendedSlot(ExtendedFineVolumeUp)] = {FineVolumeUp, None};
+    t[ExtendedSlot(ExtendedFineVolumeDown)] = {FineVolumeDown, None};
+    t[ExtendedSlot(ExtendedNoteCut)] = {None, NoteCut};
+    t[ExtendedSlot(ExtendedNoteDelay)] = {NoteDelayFirst, NoteDelayLater};
+    t[ExtendedSlot(ExtendedPatternDelay)] = {PatternDelay, None};
     return t;
 }();
 
 void ExtendedFirst(ChannelState& ch, SampleBlock* smp, int x, int y, int p)
 {
-    ExtendedFirstTick[x](ch, smp, x, y, p);
+    Actions[EffectCodes + x].first(ch, smp, x, y, p);
 }
 void ExtendedLater(ChannelState& ch, SampleBlock* smp, int x, int y, int p)
 {
-    ExtendedLaterTick[x](ch, smp, x, y, p);
+    Actions[EffectCodes + x].later(ch, smp, x, y, p);
 }
 
 } // namespace
@@ -544,13 +513,13 @@ void ResetWavePhases(ChannelState& ch)
 void EffectFirstTick(ChannelState& ch, SampleBlock* sample)
 {
     int p = ch.cell.param;
-    if (ch.cell.effect < EffectCodes) FirstTick[ch.cell.effect](ch, sample, p >> 4, p & 15, p);
+    if (ch.cell.effect < EffectCodes) Actions[ch.cell.effect].first(ch, sample, p >> 4, p & 15, p);
 }
 
 void EffectLaterTick(ChannelState& ch, SampleBlock* sample)
 {
     int p = ch.cell.param;
-    if (ch.cell.effect < EffectCodes) LaterTick[ch.cell.effect](ch, sample, p >> 4, p & 15, p);
+    if (ch.cell.effect < EffectCodes) Actions[ch.cell.effect].later(ch, sample, p >> 4, p & 15, p);
 }
 
 void VolumeColumnFirstTick(ChannelState& ch)

@@ -75,23 +75,23 @@ static_assert(sizeof(Cell) == 5, "cells are 5 bytes");
 // Effect column codes: 0..9, then A..Z as 10..35.
 enum EffectCode : std::uint8_t {
     EffectArpeggio = 0,
-    EffectPortaUp = 1,
-    EffectPortaDown = 2,
-    EffectTonePorta = 3,
-    EffectVibrato = 4,
-    EffectTonePortaSlide = 5, // tone portamento and volume slide
-    EffectVibratoSlide = 6,   // vibrato and volume slide
-    EffectTremolo = 7,
-    EffectSetPanning = 8,
-    EffectSampleOffset = 9,
-    EffectVolumeSlide = 10,    // A
-    EffectPositionJump = 11,   // B
-    EffectSetVolume = 12,      // C
-    EffectPatternBreak = 13,   // D
-    EffectExtended = 14,       // E, its kind in the parameter's high nibble
-    EffectSpeedOrTempo = 15,   // F
-    EffectGlobalVolume = 16,   // G
-    EffectGlobalSlide = 17,    // H
+    EffectPortaUp,
+    EffectPortaDown,
+    EffectTonePorta,
+    EffectVibrato,
+    EffectTonePortaSlide, // tone portamento and volume slide
+    EffectVibratoSlide,   // vibrato and volume slide
+    EffectTremolo,
+    EffectSetPanning,
+    EffectSampleOffset,
+    EffectVolumeSlide,         // A
+    EffectPositionJump,        // B
+    EffectSetVolume,           // C
+    EffectPatternBreak,        // D
+    EffectExtended,            // E, its kind in the parameter's high nibble
+    EffectSpeedOrTempo,        // F
+    EffectGlobalVolume,        // G
+    EffectGlobalSlide,         // H
     EffectKeyOff = 20,         // K
     EffectEnvelopePos = 21,    // L
     EffectPanningSlide = 25,   // P
@@ -101,25 +101,25 @@ enum EffectCode : std::uint8_t {
     EffectCodes = 36,
 };
 
-// Extended effect kinds (the E effect's high nibble).
+// Extended effect kinds: the E effect's high nibble.
 enum ExtendedCode : std::uint8_t {
     ExtendedFinePortaUp = 0x1,
-    ExtendedFinePortaDown = 0x2,
+    ExtendedFinePortaDown,
     ExtendedVibratoWaveform = 0x4,
-    ExtendedFinetune = 0x5,
-    ExtendedPatternLoop = 0x6,
-    ExtendedTremoloWaveform = 0x7,
-    ExtendedSetPanning = 0x8,
+    ExtendedFinetune,
+    ExtendedPatternLoop,
+    ExtendedTremoloWaveform,
+    ExtendedSetPanning,
     ExtendedRetrigger = 0x9,
-    ExtendedFineVolumeUp = 0xA,
-    ExtendedFineVolumeDown = 0xB,
-    ExtendedNoteCut = 0xC,
-    ExtendedNoteDelay = 0xD,
-    ExtendedPatternDelay = 0xE,
+    ExtendedFineVolumeUp,
+    ExtendedFineVolumeDown,
+    ExtendedNoteCut,
+    ExtendedNoteDelay,
+    ExtendedPatternDelay,
     ExtendedCodes = 16,
 };
 
-// Volume column commands (the high nibble; 0x10..0x50 set the volume).
+// Volume column commands: the high nibble (0x1..0x5 set the volume).
 enum VolumeCommand : std::uint8_t {
     VolumeSlideDown = 0x6,
     VolumeSlideUp = 0x7,
