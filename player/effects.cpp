@@ -433,10 +433,11 @@ void NoteDelayLater(ChannelState& ch, SampleBlock* smp, int, int y, int)
 struct EffectActions {
     EffectAction first, later;
 };
-constexpr int ExtendedSlot(ExtendedCode kind) { return EffectCodes + kind; }
+constexpr int ExtendedSlot(int kind) { return int{EffectCodes} + kind; }
+constexpr std::size_t ActionSlots = std::size_t{EffectCodes} + std::size_t{ExtendedCodes};
 
-constexpr std::array<EffectActions, EffectCodes + ExtendedCodes> Actions = [] {
-    std::array<EffectActions, EffectCodes + ExtendedCodes> t{};
+constexpr std::array<EffectActions, ActionSlots> Actions = [] {
+    std::array<EffectActions, ActionSlots> t{};
     t.fill({None, None});
     t[EffectArpeggio] = {None, Arpeggio};
     t[EffectPortaUp] = {PortaMemory, PortaUp};
@@ -480,11 +481,11 @@ constexpr std::array<EffectActions, EffectCodes + ExtendedCodes> Actions = [] {
 
 void ExtendedFirst(ChannelState& ch, SampleBlock* smp, int x, int y, int p)
 {
-    Actions[EffectCodes + x].first(ch, smp, x, y, p);
+    Actions[ExtendedSlot(x)].first(ch, smp, x, y, p);
 }
 void ExtendedLater(ChannelState& ch, SampleBlock* smp, int x, int y, int p)
 {
-    Actions[EffectCodes + x].later(ch, smp, x, y, p);
+    Actions[ExtendedSlot(x)].later(ch, smp, x, y, p);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "player/module.h"
 
 namespace {
@@ -33,13 +34,6 @@ struct FailureState {
     char text[96];
 };
 FailureState Failure;
-
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
 
 std::uint8_t ReadByte()
 {
@@ -77,8 +71,8 @@ bool LoadPattern(PatternEntry* kept)
 {
     std::uint8_t h[PatternHeaderBytes] = {};
     SourceRead(h, PatternHeaderBytes);
-    PatternEntry pattern = {U16(h + 5), nullptr};
-    std::uint16_t packed = U16(h + 7);
+    PatternEntry pattern = {ReadLE16(h + 5), nullptr};
+    std::uint16_t packed = ReadLE16(h + 7);
     if (packed != 0 && (pattern.rows < 1 || pattern.rows > 256))
         return Reject("a pattern with data has rows outside 1..256");
     // Every cell takes at least one byte: cells the source cannot hold would all read as empty.
@@ -113,8 +107,8 @@ bool LoadPatterns(int patternCount)
 void ReadEnvelope(const std::uint8_t* p, EnvelopePoint* points)
 {
     for (int i = 0; i < EnvelopePoints; ++i) {
-        points[i].x = U16(p + 4 * i);
-        std::uint16_t y = U16(p + 4 * i + 2);
+        points[i].x = ReadLE16(p + 4 * i);
+        std::uint16_t y = ReadLE16(p + 4 * i + 2);
         points[i].y = y > 64 ? 64 : y; // the voice's volume arithmetic is sized for 0..64
     }
 }
@@ -154,7 +148,7 @@ void ReadInstrumentHeader(InstrumentRecord& inst, std::uint8_t* h)
     inst.vibratoSweep = h[236];
     inst.vibratoDepth = h[237];
     inst.vibratoRate = h[238];
-    inst.fadeout = 2u * U16(h + 239);
+    inst.fadeout = 2u * ReadLE16(h + 239);
 }
 
 // Bytes of source data a sample of `length` samples takes.
@@ -179,9 +173,9 @@ bool ReadSampleHeader(SampleBlock& s, std::uint32_t headerSize)
 {
     std::uint8_t sh[SampleHeaderBytes] = {}; // fields a short header leaves out read as 0
     SourceRead(sh, headerSize);
-    s.length = U32(sh);
-    s.loopStart = U32(sh + 4);
-    s.loopLength = U32(sh + 8);
+    s.length = ReadLE32(sh);
+    s.loopStart = ReadLE32(sh + 4);
+    s.loopLength = ReadLE32(sh + 8);
     s.volume = sh[12];
     s.finetune = static_cast<std::int8_t>(sh[13]);
     s.is16Bit = (sh[14] >> 4) & 1;
@@ -310,9 +304,9 @@ bool LoadInstrument(InstrumentRecord& inst)
     std::uint64_t start = SourcePosition();
     std::uint8_t h[InstrumentFullBytes] = {};
     SourceRead(h, InstrumentFirstBytes);
-    std::uint32_t headerSize = U32(h);
+    std::uint32_t headerSize = ReadLE32(h);
     int sampleCount = h[27];
-    std::uint32_t sampleHeaderSize = U32(h + 29);
+    std::uint32_t sampleHeaderSize = ReadLE32(h + 29);
     if (sampleCount > 0) {
         if (sampleCount > SamplesPerInstrument)
             return Reject("an instrument has more than 16 samples");
@@ -344,10 +338,10 @@ void ReadTitle(const std::uint8_t* h, char title[24])
 // The song's fields from the header h, after the checks that reject it.
 bool ReadSongHeader(const std::uint8_t* h, std::uint64_t size)
 {
-    int songLength = U16(h + 64);
+    int songLength = ReadLE16(h + 64);
     if (songLength < 1 || songLength > 256)
         return Reject(size < 66 ? "too short for a module header" : "song length outside 1..256");
-    if (U16(h + 70) < 1) return Reject("no patterns");
+    if (ReadLE16(h + 70) < 1) return Reject("no patterns");
     int channels = h[68];
     if (channels == 0 || channels > MaxChannels) return Reject("channel count outside 1..64");
     int highest = 0;
@@ -355,15 +349,15 @@ bool ReadSongHeader(const std::uint8_t* h, std::uint64_t size)
         if (h[80 + i] > highest) highest = h[80 + i];
 
     Player.songLength = songLength;
-    Player.restart = U16(h + 66);
+    Player.restart = ReadLE16(h + 66);
     Player.channels = channels;
     Player.instrumentCount = h[72];
-    Player.linear = (U16(h + 74) & 1) != 0;
+    Player.linear = (ReadLE16(h + 74) & 1) != 0;
     std::memcpy(Player.orderTable, h + 80, 256);
     Player.patternCount = static_cast<std::uint32_t>(highest + 1);
-    Player.samplesPerTick = SamplesPerTickFor(U16(h + 78));
+    Player.samplesPerTick = SamplesPerTickFor(ReadLE16(h + 78));
     Player.globalVolume = 64;
-    Player.speed = U16(h + 76);
+    Player.speed = ReadLE16(h + 76);
     Player.nextOrder = 0; // the song starts at its first order's first row
     Player.nextRow = 0;
     return true;
@@ -425,9 +419,10 @@ bool LoadModule(char title[24])
     std::uint64_t size = SourceRemaining();
     std::uint8_t h[HeaderBytes] = {};
     SourceRead(h, HeaderBytes);
-    SourceSeek(60 + static_cast<std::int64_t>(U32(h + 60)), SeekAbsolute);
+    SourceSeek(60 + static_cast<std::int64_t>(ReadLE32(h + 60)), SeekAbsolute);
     ReadTitle(h, title);
-    if (!ReadSongHeader(h, size) || !AllocateSong() || !LoadPatterns(U16(h + 70))) return false;
+    if (!ReadSongHeader(h, size) || !AllocateSong() || !LoadPatterns(ReadLE16(h + 70)))
+        return false;
     for (int i = 0; i < Player.instrumentCount; ++i)
         if (!LoadInstrument(Player.instruments[i])) return false;
     if (SourceFailed()) return FailLoad(LoadFailure::CannotRead, "a read failed");

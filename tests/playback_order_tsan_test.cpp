@@ -4,10 +4,12 @@
 // ThreadSanitizer tree as well, where any data race fails it.
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "player/player.h"
+#include "player/song.h"
 #include "tests/player_support.h"
 
 namespace {
@@ -28,44 +30,50 @@ TEST_F(OrderRequests, EveryRowIsTheSongsNextOrTheStartOfARequestedOrder)
         m.AddPattern(Rows);
     ASSERT_TRUE(Load(m));
 
-    // Orders 1 and 3 in turn, a request every few hundred nanoseconds to a few microseconds,
-    // so that requests land on every moment of the sequencer's row change, with pauses in
-    // which the song runs on by itself.
+    // Orders 1 and 3 in turn, a request every few nanoseconds to a microsecond, so that
+    // requests land on every moment of the sequencer's row change, and the song also runs on
+    // by itself between the sparser ones.
     std::atomic<bool> done{false};
     std::thread requests([&done] {
         for (int i = 0; !done.load(std::memory_order_relaxed); ++i) {
             SetModuleOrder(static_cast<std::uint16_t>(i % 2 ? 3 : 1));
-            for (volatile int spin = 0; spin < i % 64 * 32; spin = spin + 1) {
-            }
-            if (i % 256 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            for (int spin = 0; spin < i % 64 * 32; ++spin)
+                std::atomic_signal_fence(std::memory_order_seq_cst); // a wait the compiler keeps
         }
     });
 
     std::set<int> requested;
     int natural = 0;
-    std::pair<int, int> played{0, 0};
+    std::string wrong; // the first row that is neither
+    while (Shared.orderRequest.load() == NoOrderRequest)
+        std::this_thread::yield(); // the requests have begun
     TickStep();
-    for (int i = 0; i < 60000; ++i) {
+    std::pair<int, int> played{Player.order, Player.row};
+    // 300000 rows at least, and on until both requests and the song's own course were seen
+    // (a busy machine may hold the requesting thread back for a while).
+    for (int i = 0; wrong.empty() && i < 20000000; ++i) {
+        if (i >= 300000 && requested.size() == 2 && natural > 1000) break;
         TickStep();
         std::pair<int, int> now{Player.order, Player.row};
         auto [order, row] = played;
         std::pair<int, int> next = row + 1 < Rows ? std::make_pair(order, row + 1)
                                                   : std::make_pair((order + 1) % Orders, 0);
-        if (now == next) {
+        if (now == next)
             ++natural;
-        } else {
+        else if (now.second == 0 && (now.first == 1 || now.first == 3))
             requested.insert(now.first);
-            ASSERT_EQ(now.second, 0) << "step " << i << " after " << order << ":" << row;
-            ASSERT_TRUE(now.first == 1 || now.first == 3)
-                << "step " << i << " after " << order << ":" << row;
-        }
+        else
+            wrong = std::to_string(now.first) + ":" + std::to_string(now.second) + " after " +
+                    std::to_string(order) + ":" + std::to_string(row) + " at step " +
+                    std::to_string(i);
         played = now;
     }
     done.store(true);
     requests.join();
+    EXPECT_EQ(wrong, "");
     // Both requests were played, and so was the song's own course.
     EXPECT_EQ(requested.size(), 2u);
-    EXPECT_GT(natural, 0);
+    EXPECT_GT(natural, 1000);
 }
 
 } // namespace
