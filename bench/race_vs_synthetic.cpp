@@ -9,7 +9,10 @@
 // figures come from this program run again with LP_NUM_THREADS=2, since the renderer reads its
 // thread count once per process.
 //
-//   race_vs_synthetic [--frames N] [--trials N]
+//   race_vs_synthetic [--frames N] [--trials N] [--tiny]
+//
+// --tiny draws into a 16 x 16 surface, where filling pixels costs next to nothing: what is left
+// is the work per primitive and per draw.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -26,6 +29,7 @@
 #include "bench/shared/frame_support.h"
 #include "engine/engine.h"
 #include "game/game.h"
+#include "platform/scripted/script.h"
 
 extern char** environ;
 
@@ -33,6 +37,7 @@ namespace {
 
 int framesPerTrial = 10;
 int trials = 5;
+bool tiny = false;
 
 void WaitForPicture()
 {
@@ -124,6 +129,7 @@ double Median(std::vector<double> v)
 
 void Measure(const char* label)
 {
+    ScriptUseTinySurface(tiny);
     StartUp();
     TimeSyntheticFrames(); // warms the driver's caches and the textures up
     std::vector<double> race[4], synthetic;
@@ -156,6 +162,8 @@ int main(int argc, char** argv)
             framesPerTrial = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--trials") == 0 && i + 1 < argc)
             trials = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--tiny") == 0)
+            tiny = true;
         else if (std::strcmp(argv[i], "--two-threads") == 0)
             child = true;
     }
