@@ -76,10 +76,12 @@ void ReadEnvelope(const std::uint8_t* p, EnvelopePoint* points)
     }
 }
 
-void FixEnvelope(std::uint8_t& count, std::uint8_t& type)
+// An envelope of one point holds that point's value from the first tick; one of none is off.
+void FixEnvelope(std::uint8_t& count, std::uint8_t& type, EnvelopePoint* points)
 {
     if (count > EnvelopePoints) count = EnvelopePoints;
-    if (count < 2) type = 0;
+    if (count == 0) type = 0;
+    if (count == 1) points[0].x = 0;
 }
 
 // Bytes of source data a sample of `length` samples takes.
@@ -190,8 +192,8 @@ bool LoadInstrument(InstrumentRecord& inst)
         inst.vibratoDepth = h[237];
         inst.vibratoRate = h[238];
         inst.fadeout = 2u * U16(h + 239);
-        FixEnvelope(inst.volumeCount, inst.volumeType);
-        FixEnvelope(inst.panningCount, inst.panningType);
+        FixEnvelope(inst.volumeCount, inst.volumeType, inst.volumePoints);
+        FixEnvelope(inst.panningCount, inst.panningType, inst.panningPoints);
     }
     SourceSeek(static_cast<std::int64_t>(start + headerSize), SeekAbsolute);
     if (sampleCount == 0) return true;

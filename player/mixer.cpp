@@ -8,6 +8,13 @@
 namespace {
 
 constexpr int RampFrames = 64;
+// The voice volume V keeps 13 bits: a full-volume voice is 8160, and volume 1 at full
+// envelope and global volume still 127.
+constexpr int VoiceVolumeShift = 29;
+// The interpolated sample (5 fraction bits) times the current volume (1/64 of a target unit)
+// comes down by 2^12 into the mix, so a full-volume voice (V = 8160) mixes as loud as 127
+// did in a 7-bit volume: 127.5 against 127.
+constexpr int ScaleShift = 11;
 constexpr Fixed32_32 SlowestStepFraction = 3579136; // about 40 Hz at 48 kHz
 
 void SetTargets(Voice& v)
@@ -25,18 +32,19 @@ Fixed32_32 LoopStart(const SampleBlock& s) { return Fixed32_32(s.loopStart) << F
 void StartRampIfNeeded(Voice& v)
 {
     if (v.rampFrames != 0 && v.targetLeft == v.lastLeft && v.targetRight == v.lastRight) return;
-    v.lastLeft = static_cast<std::int16_t>(v.targetLeft);
-    v.lastRight = static_cast<std::int16_t>(v.targetRight);
+    v.lastLeft = v.targetLeft;
+    v.lastRight = v.targetRight;
     v.deltaLeft = ((v.targetLeft * RampFrames) - v.currentLeft) >> 6;
     v.deltaRight = ((v.targetRight * RampFrames) - v.currentRight) >> 6;
     v.rampFrames = (v.deltaLeft != 0 || v.deltaRight != 0) ? RampFrames : 0;
 }
 
-// One side's share of an interpolated sample s (5 fraction bits) at current volume c (1/64).
+// One side's share of an interpolated sample s (5 fraction bits) at current volume c (1/64):
+// a division by 2^12 that rounds toward zero in its last bit.
 inline std::int64_t Scale(std::int64_t s, std::int32_t c)
 {
     std::int64_t p = s * c;
-    std::int64_t t = (p >> 5) + (p < 0 ? 1 : 0);
+    std::int64_t t = (p >> ScaleShift) + (p < 0 ? 1 : 0);
     return t >> 1;
 }
 
@@ -179,7 +187,7 @@ void MixVoice(Voice& v, std::int64_t* out, int count)
 
 } // namespace
 
-void UpdateVoice(ChannelState& ch, SampleBlock* sample, const InstrumentRecord*)
+void UpdateVoice(ChannelState& ch, SampleBlock* sample)
 {
     if (ch.flags & FlagTrigger) {
         Voice* cur = ch.voice;
@@ -217,7 +225,7 @@ void UpdateVoice(ChannelState& ch, SampleBlock* sample, const InstrumentRecord*)
     if (ch.flags & FlagVolume) {
         std::int32_t f =
             (ch.volume + ch.volumeOffset) * ch.volumeEnv.value * Player.globalVolume * 255;
-        v.volume = static_cast<std::int32_t>((std::int64_t{f} * ch.fadeout) >> 35);
+        v.volume = static_cast<std::int32_t>((std::int64_t{f} * ch.fadeout) >> VoiceVolumeShift);
         SetTargets(v);
     }
     if (ch.flags & FlagPanning) {

@@ -88,10 +88,10 @@ struct Voice {
     Fixed32_32 step;
     int direction; // +1 forward, -1 backward
     std::uint32_t startOffset;
-    std::int32_t volume;       // V
+    std::int32_t volume;       // V: 8160 at full volume
     std::int32_t finalPanning; // 0..255
     std::int32_t targetRight, targetLeft;
-    std::int16_t lastRight, lastLeft;
+    std::int32_t lastRight, lastLeft;       // the targets the running ramp aims at
     std::int32_t currentRight, currentLeft; // 1/64 of a target unit
     std::int32_t deltaRight, deltaLeft;
     std::uint16_t rampFrames;
@@ -196,7 +196,7 @@ std::uint32_t SamplesPerTickFor(int bpm);
 // ---------------------------------------------------------------------------------------------
 // Mixer (mixer.cpp)
 
-void UpdateVoice(ChannelState& ch, SampleBlock* sample, const InstrumentRecord* instrument);
+void UpdateVoice(ChannelState& ch, SampleBlock* sample);
 // Adds count frames of every active voice to destination (left, right, ...).
 void MixVoices(std::int64_t* destination, int count);
 

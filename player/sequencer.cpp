@@ -140,7 +140,7 @@ void ProcessRow()
         if (ch.released) Fadeout(ch, inst);
         if (cell.effect >= 1 && cell.effect <= 33) EffectFirstTick(ch, smp);
         AutoVibrato(ch, inst);
-        UpdateVoice(ch, smp, inst);
+        UpdateVoice(ch, smp);
     }
 }
 
@@ -162,7 +162,7 @@ void ProcessTick()
         VolumeColumnLaterTick(ch);
         if (ch.cell.effect <= 29) EffectLaterTick(ch, smp);
         AutoVibrato(ch, inst);
-        UpdateVoice(ch, smp, inst);
+        UpdateVoice(ch, smp);
     }
 }
 

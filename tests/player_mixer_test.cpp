@@ -67,16 +67,16 @@ TEST_F(MixerTest, NewNoteRisesToItsTargetInExactly64Frames)
     m.patterns[0].at(0, 0) = {xm::NoteOf(4, 0), 1, 0, 0, 0};
     ASSERT_TRUE(Load(m));
     ASSERT_TRUE(MixBlock());
-    // V = 127, right target 127: the current volume climbs 127 per frame from 0 to 127 * 64.
-    // A frame adds 16384 * 32 * current / 64 to the sum, and the conversion divides by 8160.
+    // V = 8160, right target 8160: the current volume climbs 8160 per frame from 0 to 8160 *
+    // 64. A frame adds 16384 * 32 * current / 4096 to the sum; the conversion divides by 8160.
     EXPECT_EQ(Right(0), 0);
-    EXPECT_EQ(Right(1), 127);   // 1040384 / 8160 = 127.49
-    EXPECT_EQ(Right(63), 8032); // 65544192 / 8160 = 8032.4
+    EXPECT_EQ(Right(1), 128);   // 1044480 / 8160
+    EXPECT_EQ(Right(63), 8064); // 65802240 / 8160
     for (int f = 64; f < 1024; ++f)
-        ASSERT_EQ(Right(f), 8160) << f; // 66584576 / 8160 = 8159.9
+        ASSERT_EQ(Right(f), 8192) << f; // 66846720 / 8160
     for (int f = 0; f < 1024; ++f)
         ASSERT_EQ(Left(f), 0) << f;
-    EXPECT_EQ(Player.voices[0].currentRight, 127 * 64);
+    EXPECT_EQ(Player.voices[0].currentRight, 8160 * 64);
 }
 
 TEST_F(MixerTest, OldVoiceFadesOutWhileTheNewOneRises)
@@ -87,18 +87,66 @@ TEST_F(MixerTest, OldVoiceFadesOutWhileTheNewOneRises)
     m.patterns[0].at(1, 0) = {xm::NoteOf(4, 0), 2, 0, 0, 0};
     ASSERT_TRUE(Load(m));
     ASSERT_TRUE(MixBlock());
-    EXPECT_EQ(Right(959), 8160);
-    // old: 16384 at 8128 - 127 i, new: 8192 at 127 i
-    EXPECT_EQ(Right(960), 8160);
-    EXPECT_EQ(Right(960 + 32), 6120); // (16384 * 4064 + 8192 * 4064) / 2 / 8160 = 6119.9
+    EXPECT_EQ(Right(959), 8192);
+    // old: 16384 at 522240 - 8160 i, new: 8192 at 8160 i
+    EXPECT_EQ(Right(960), 8192);
+    EXPECT_EQ(Right(960 + 32), 6144); // (16384 + 8192) * 32 * 261120 / 4096 / 8160
     EXPECT_EQ(Player.channel[0].voice, &Player.voices[1]);
     ASSERT_TRUE(MixBlock()); // frames 1024..2047 in ring block 1
     for (int f = 960 + 64; f < 2048; ++f)
-        ASSERT_EQ(Right(f), 4080) << f; // 8192 * 8128 / 2 / 8160 = 4079.9
+        ASSERT_EQ(Right(f), 4096) << f; // 8192 * 32 * 522240 / 4096 / 8160
     const Voice& old = Player.voices[0];
     EXPECT_NE(old.sample, nullptr); // runs on unheard
     EXPECT_EQ(old.currentRight, 0);
     EXPECT_EQ(old.volume, 0);
+}
+
+TEST_F(MixerTest, VoiceVolumeFollowsTheExactProductOfItsFactors)
+{
+    struct Case {
+        int volume, envelope, global, panning, fadeout;
+    };
+    const Case cases[] = {
+        {1, 64, 64, 128, 65536},  {2, 64, 64, 128, 65536},  {4, 64, 64, 0, 65536},
+        {64, 64, 64, 255, 65536}, {64, 64, 1, 128, 65536},  {64, 1, 64, 40, 65536},
+        {64, 64, 64, 200, 1024},  {32, 16, 48, 128, 32768}, {7, 50, 33, 90, 60000},
+        {64, 64, 16, 128, 4096},  {40, 64, 64, 128, 12000}, {3, 40, 64, 255, 65536},
+    };
+    Voice voice{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.volume << " " << c.envelope << " " << c.global << " "
+                                        << c.panning << " " << c.fadeout);
+        ChannelState ch{};
+        ch.voice = &voice;
+        ch.flags = FlagVolume | FlagPanning;
+        ch.volume = c.volume;
+        ch.volumeEnv.value = c.envelope;
+        ch.panningEnv.value = 32;
+        ch.panning = c.panning;
+        ch.fadeout = c.fadeout;
+        Player.globalVolume = c.global;
+        UpdateVoice(ch, &EmptySample);
+        // 8160 is a full-volume voice
+        double exact = 8160.0 * c.volume / 64 * c.envelope / 64 * c.global / 64 * c.fadeout / 65536;
+        EXPECT_NEAR(voice.targetLeft + voice.targetRight, exact, exact / 64);
+        EXPECT_NEAR(voice.targetRight, exact * c.panning / 255, 1.0);
+    }
+    Player = PlayerState{};
+}
+
+TEST_F(MixerTest, VolumeOneAtCentrePanningIsHeard)
+{
+    // a sample at half scale, volume column 1, centre panning: each side gets a quarter of the
+    // sample at 1/64 of full volume, 16384 / 4 / 64 = 64
+    xm::Module m = RampModule({16384}, 4, 6);
+    m.instruments[0].samples[0].panning = 128;
+    m.patterns[0].at(0, 0) = {xm::NoteOf(4, 0), 1, 0x11, 0, 0};
+    ASSERT_TRUE(Load(m));
+    ASSERT_TRUE(MixBlock());
+    for (int f = 64; f < 1024; ++f) {
+        ASSERT_NEAR(Left(f), 64, 2) << f;
+        ASSERT_NEAR(Right(f), 64, 2) << f;
+    }
 }
 
 TEST_F(MixerTest, TriggerOnASilentChannelKeepsItsVoice)
@@ -128,9 +176,9 @@ protected:
         voices[0].sample = &sample;
         voices[0].direction = 1;
         voices[0].step = 11 * One;
-        // full volume both sides, no ramp: a frame adds 2048 * the sample it reads
-        voices[0].targetLeft = voices[0].targetRight = 64;
-        voices[0].currentLeft = voices[0].currentRight = 64 * 64;
+        // target 4096 both sides, no ramp: a frame adds 2048 * the sample it reads
+        voices[0].targetLeft = voices[0].targetRight = 4096;
+        voices[0].currentLeft = voices[0].currentRight = 4096 * 64;
     }
     void TearDown() override { Player = PlayerState{}; }
     std::int64_t MixOne()
@@ -213,7 +261,7 @@ TEST_F(LoopTest, InterpolatesBetweenNeighbours)
 {
     voices[0].step = One / 4;
     voices[0].position = 2 * One; // data 20, 30
-    // s = 32 a + ((b - a) (frac >> 1)) >> 26: 640, 720, 800, 880; times 4096 >> 5 >> 1
+    // s = 32 a + ((b - a) (frac >> 1)) >> 26: 640, 720, 800, 880; times 262144 >> 11 >> 1
     const std::int64_t want[] = {640 * 64, 720 * 64, 800 * 64, 880 * 64};
     for (auto w : want)
         EXPECT_EQ(MixOne(), w);
@@ -238,9 +286,9 @@ TEST_F(MixerTest, OutputClampsSymmetricallyAt32767)
         int value;
         std::int16_t want;
     };
-    // one full-scale voice: 32767 * 8128 / 2 / 8160 = 16319.25, -32768: 16319.75 rounds away
-    // from zero; four clip. 64 voices would overflow a 32-bit sum.
-    const Case cases[] = {{1, 32767, 16319},   {1, -32768, -16320}, {4, 32767, 32767},
+    // one full-scale voice: 32767 * 32 * 522240 / 4096 / 8160 = 16383.5 rounds away from
+    // zero, -32768 gives 16384 exactly; four clip. 64 voices would overflow a 32-bit sum.
+    const Case cases[] = {{1, 32767, 16384},   {1, -32768, -16384}, {4, 32767, 32767},
                           {4, -32768, -32767}, {64, 32767, 32767},  {64, -32768, -32767}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channels);
@@ -271,7 +319,7 @@ TEST_F(MixerTest, MasterVolumeScalesAndPausedBlocksAreSilent)
     ASSERT_TRUE(Load(m));
     Shared.masterVolume.store(16384);
     ASSERT_TRUE(MixBlock());
-    EXPECT_EQ(Right(100), 4080);          // 8160 * 16384 >> 15
+    EXPECT_EQ(Right(100), 4096);          // 8192 * 16384 >> 15
     EXPECT_EQ(Shared.timeMs.load(), 21u); // 960 frames: 20 ms, then 64 frames: 1 ms
     EXPECT_EQ(Shared.positions[0].load(), 0u);
     std::uint32_t timeBefore = Shared.timeMs.load();
