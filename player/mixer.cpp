@@ -1,7 +1,13 @@
-// mixer.cpp -- the voice mixer: channel state into voice step and volumes (UpdateVoice), and
-// every active voice summed into the mix buffer with linear interpolation, 64-frame volume
-// ramps and forward or ping-pong loops (MixVoices).
+// mixer.cpp -- the voice mixer: channel state into voice step and volumes (UpdateVoice), every
+// active voice summed into the mix buffer with linear interpolation, 64-frame volume ramps and
+// forward or ping-pong loops (MixVoices), and the mix into 16-bit output (ConvertMix); each
+// inner loop in a portable form and an AVX2 one chosen at run time, giving the same bytes.
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "player/module.h"
 
@@ -58,39 +64,225 @@ inline std::int64_t Interpolated(const std::int16_t* data, Fixed32_32 pos)
     return 32 * a + (((b - a) * std::int64_t(frac >> 1)) >> 26);
 }
 
-void MixFrames(Voice& v, std::int64_t* out, std::uint64_t frames)
+// One segment of a voice: frames that read inside the loop and its guard at one step, with
+// the current volumes moving by the deltas (0 outside a ramp) after every frame.
+struct Segment {
+    const std::int16_t* data;
+    Fixed32_32 position, step; // the step is negative for a voice running backwards
+    std::int32_t left, right, deltaLeft, deltaRight;
+};
+
+void SegmentPortable(Segment& g, std::int64_t* out, std::uint64_t frames)
 {
-    const std::int16_t* data = v.sample->data;
-    Fixed32_32 pos = v.position;
-    Fixed32_32 step = v.direction > 0 ? v.step : -v.step;
-    std::int32_t left = v.currentLeft, right = v.currentRight;
-    const std::int32_t dl = v.deltaLeft, dr = v.deltaRight;
-    if (left == 0 && right == 0 && dl == 0 && dr == 0) {
-        // a faded-out voice adds nothing: only its position moves on
-        v.position = pos + step * static_cast<Fixed32_32>(frames);
-        return;
-    }
-    if (dl == 0 && dr == 0) {
-        for (std::uint64_t i = 0; i < frames; ++i) {
-            std::int64_t s = Interpolated(data, pos);
-            out[2 * i] += Scale(s, left);
-            out[2 * i + 1] += Scale(s, right);
-            pos += step;
-        }
-        v.position = pos;
-        return;
-    }
+    Fixed32_32 pos = g.position;
+    std::int32_t left = g.left, right = g.right;
     for (std::uint64_t i = 0; i < frames; ++i) {
-        std::int64_t s = Interpolated(data, pos);
+        std::int64_t s = Interpolated(g.data, pos);
         out[2 * i] += Scale(s, left);
         out[2 * i + 1] += Scale(s, right);
-        left += dl;
-        right += dr;
-        pos += step;
+        left += g.deltaLeft;
+        right += g.deltaRight;
+        pos += g.step;
     }
-    v.position = pos;
-    v.currentLeft = left;
-    v.currentRight = right;
+    g.position = pos;
+    g.left = left;
+    g.right = right;
+}
+
+#if defined(__x86_64__)
+// data[index] and data[index + 1] as one little-endian word.
+inline int PairAt(const std::int16_t* data, Fixed32_32 pos)
+{
+    int w;
+    std::memcpy(&w, data + (pos >> Fixed32_32FracBits), 4);
+    return w;
+}
+
+// Four frames at a time in 64-bit lanes, the same arithmetic as the portable loop:
+// - one 32-bit load reads data[index] and data[index + 1] together;
+// - the interpolation product (17 by 31 bits) and the volume products (21 by 23 bits at most)
+//   are exact signed 64-bit products, and every result fits 32 bits, so the low 32 bits of a
+//   logical shift are those of the arithmetic shift;
+// - Scale's rounding, (p >> 11, plus 1 when negative) >> 1, is (p + (p < 0 ? 2048 : 0)) >> 12.
+__attribute__((target("avx2"))) void SegmentAvx2(Segment& g, std::int64_t* out,
+                                                 std::uint64_t frames)
+{
+    const std::uint64_t groups = frames / 4;
+    if (groups > 0) {
+        Fixed32_32 at = g.position;
+        __m256i pos = _mm256_setr_epi64x(g.position, g.position + g.step, g.position + 2 * g.step,
+                                         g.position + 3 * g.step);
+        const __m256i step4 = _mm256_set1_epi64x(4 * g.step);
+        __m256i left = _mm256_setr_epi64x(g.left, g.left + g.deltaLeft, g.left + 2 * g.deltaLeft,
+                                          g.left + 3 * g.deltaLeft);
+        __m256i right = _mm256_setr_epi64x(g.right, g.right + g.deltaRight,
+                                           g.right + 2 * g.deltaRight, g.right + 3 * g.deltaRight);
+        const __m256i left4 = _mm256_set1_epi32(4 * g.deltaLeft);
+        const __m256i right4 = _mm256_set1_epi32(4 * g.deltaRight);
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i half = _mm256_set1_epi64x(2048);
+        for (std::uint64_t k = 0; k < groups; ++k) {
+            // the four neighbour pairs by plain loads: gathers are slower here
+            __m128i pair = _mm_cvtsi32_si128(PairAt(g.data, at));
+            pair = _mm_insert_epi32(pair, PairAt(g.data, at + g.step), 1);
+            pair = _mm_insert_epi32(pair, PairAt(g.data, at + 2 * g.step), 2);
+            pair = _mm_insert_epi32(pair, PairAt(g.data, at + 3 * g.step), 3);
+            at += 4 * g.step;
+            __m128i a = _mm_srai_epi32(_mm_slli_epi32(pair, 16), 16);
+            __m128i b = _mm_srai_epi32(pair, 16);
+            __m256i d = _mm256_cvtepi32_epi64(_mm_sub_epi32(b, a));
+            __m256i term = _mm256_srli_epi64(_mm256_mul_epi32(d, _mm256_srli_epi32(pos, 1)), 26);
+            __m256i s = _mm256_add_epi32(_mm256_slli_epi32(_mm256_cvtepi32_epi64(a), 5), term);
+            __m256i pl = _mm256_mul_epi32(s, left);
+            __m256i pr = _mm256_mul_epi32(s, right);
+            pl = _mm256_srli_epi64(
+                _mm256_add_epi64(pl, _mm256_and_si256(_mm256_cmpgt_epi64(zero, pl), half)), 12);
+            pr = _mm256_srli_epi64(
+                _mm256_add_epi64(pr, _mm256_and_si256(_mm256_cmpgt_epi64(zero, pr), half)), 12);
+            // left, right, left, right as 32-bit words, widened back to 64 bits
+            __m256i both = _mm256_blend_epi32(pl, _mm256_slli_epi64(pr, 32), 0xAA);
+            __m256i* o = reinterpret_cast<__m256i*>(out + 8 * k);
+            __m256i lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(both));
+            __m256i hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(both, 1));
+            _mm256_storeu_si256(o, _mm256_add_epi64(_mm256_loadu_si256(o), lo));
+            _mm256_storeu_si256(o + 1, _mm256_add_epi64(_mm256_loadu_si256(o + 1), hi));
+            pos = _mm256_add_epi64(pos, step4);
+            left = _mm256_add_epi32(left, left4);
+            right = _mm256_add_epi32(right, right4);
+        }
+        const std::uint64_t done = 4 * groups;
+        g.position += static_cast<Fixed32_32>(done) * g.step;
+        g.left += static_cast<std::int32_t>(done) * g.deltaLeft;
+        g.right += static_cast<std::int32_t>(done) * g.deltaRight;
+        out += 2 * done;
+        frames -= done;
+    }
+    SegmentPortable(g, out, frames);
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// The mix into 16-bit output: |x| / 8160 rounded half away from zero, 32767 at most (symmetric:
+// -32767 is the lowest output), times the master volume >> 15, with the sign of x.
+
+constexpr std::int64_t OutputDivisor = 8160;
+// The smallest magnitude that rounds to 32768 or more.
+constexpr std::int64_t ClampFrom = 32768 * OutputDivisor - OutputDivisor / 2;
+// Below the clamp m + 4080 fits 32 bits; (n >> 5) / 255 is n / 8160, and for n >> 5 below
+// 2^23 the product by ceil(2^32 / 255) taken >> 32 is that quotient exactly.
+constexpr std::uint64_t Over255 = 16843010;
+
+inline std::uint32_t OutputMagnitude(std::int64_t x, std::uint32_t master)
+{
+    std::int64_t m = x < 0 ? -x : x;
+    std::uint32_t q = 32767;
+    if (m < ClampFrom)
+        q = static_cast<std::uint32_t>(m + OutputDivisor / 2) / std::uint32_t{OutputDivisor};
+    return (q * master) >> 15;
+}
+
+void ConvertPortable(const std::int64_t* mix, std::int16_t* out, int count, std::uint32_t master,
+                     std::uint32_t sum[2])
+{
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t q = OutputMagnitude(mix[i], master);
+        sum[i & 1] += q;
+        out[i] = static_cast<std::int16_t>(mix[i] < 0 ? -std::int32_t(q) : std::int32_t(q));
+    }
+}
+
+#if defined(__x86_64__)
+// Four values of the mix in 64-bit lanes to four outputs in the low 32 bits of the lanes.
+__attribute__((target("avx2"))) inline __m256i OutputLanes(__m256i x, __m256i master, __m256i& sums)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi64x(ClampFrom);
+    __m256i negative = _mm256_cmpgt_epi64(zero, x);
+    __m256i m = _mm256_sub_epi64(_mm256_xor_si256(x, negative), negative);
+    m = _mm256_blendv_epi8(m, top, _mm256_cmpgt_epi64(m, top));
+    __m256i n = _mm256_srli_epi64(_mm256_add_epi64(m, _mm256_set1_epi64x(OutputDivisor / 2)), 5);
+    __m256i q = _mm256_srli_epi64(_mm256_mul_epu32(n, _mm256_set1_epi64x(Over255)), 32);
+    q = _mm256_min_epu32(q, _mm256_set1_epi64x(32767));
+    q = _mm256_srli_epi64(_mm256_mul_epu32(q, master), 15);
+    sums = _mm256_add_epi64(sums, q);
+    return _mm256_sub_epi64(_mm256_xor_si256(q, negative), negative);
+}
+
+__attribute__((target("avx2"))) void ConvertAvx2(const std::int64_t* mix, std::int16_t* out,
+                                                 int count, std::uint32_t master,
+                                                 std::uint32_t sum[2])
+{
+    const __m256i scale = _mm256_set1_epi64x(master);
+    const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    __m256i sums = _mm256_setzero_si256(); // left, right, left, right
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i* in = reinterpret_cast<const __m256i*>(mix + i);
+        __m256i v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = _mm256_permutevar8x32_epi32(OutputLanes(_mm256_loadu_si256(in + k), scale, sums),
+                                               low);
+        __m256i a = _mm256_permute2x128_si256(v[0], v[1], 0x20); // values 0..7 as 32 bits
+        __m256i b = _mm256_permute2x128_si256(v[2], v[3], 0x20); // values 8..15
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+    }
+    alignas(32) std::uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+    sum[0] += static_cast<std::uint32_t>(lanes[0] + lanes[2]);
+    sum[1] += static_cast<std::uint32_t>(lanes[1] + lanes[3]);
+    ConvertPortable(mix + i, out + i, count - i, master, sum);
+}
+#endif
+
+using Converter = void (*)(const std::int64_t*, std::int16_t*, int, std::uint32_t,
+                           std::uint32_t[2]);
+
+using SegmentMixer = void (*)(Segment&, std::int64_t*, std::uint64_t);
+
+struct Path {
+    SegmentMixer segment;
+    Converter convert;
+};
+constexpr Path Portable = {SegmentPortable, ConvertPortable};
+#if defined(__x86_64__)
+constexpr Path Avx2 = {SegmentAvx2, ConvertAvx2};
+#endif
+
+bool HasAvx2()
+{
+#if defined(__x86_64__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+Path Best()
+{
+#if defined(__x86_64__)
+    if (HasAvx2()) return Avx2;
+#endif
+    return Portable;
+}
+
+// Chosen once by what the processor reports; the tests may pin a path.
+Path Chosen = Best();
+
+void MixFrames(Voice& v, std::int64_t* out, std::uint64_t frames)
+{
+    Segment g{v.sample->data, v.position,     v.direction > 0 ? v.step : -v.step,
+              v.currentLeft,  v.currentRight, v.deltaLeft,
+              v.deltaRight};
+    if (g.left == 0 && g.right == 0 && g.deltaLeft == 0 && g.deltaRight == 0) {
+        // a faded-out voice adds nothing: only its position moves on
+        v.position = g.position + g.step * static_cast<Fixed32_32>(frames);
+        return;
+    }
+    Chosen.segment(g, out, frames);
+    v.position = g.position;
+    v.currentLeft = g.left;
+    v.currentRight = g.right;
 }
 
 // Puts the voice back inside its loop after it reached a boundary; false when it stopped.
@@ -243,6 +435,29 @@ void UpdateVoice(ChannelState& ch, SampleBlock* sample)
         v.targetLeft = v.volume * (255 - v.finalPanning) / 255;
     }
     if (ch.flags & FlagPitch) v.step = FrequencyStep(PeriodFrequency(ch.period, ch.periodOffset));
+}
+
+bool SelectMixPath(MixPath path)
+{
+    switch (path) {
+    case MixPathBest: Chosen = Best(); return true;
+    case MixPathPortable: Chosen = Portable; return true;
+    case MixPathAvx2:
+#if defined(__x86_64__)
+        if (!HasAvx2()) return false;
+        Chosen = Avx2;
+        return true;
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+void ConvertMix(const std::int64_t* mix, std::int16_t* out, int count, std::uint32_t master,
+                std::uint32_t sum[2])
+{
+    Chosen.convert(mix, out, count, master, sum);
 }
 
 void MixVoices(std::int64_t* destination, int count)

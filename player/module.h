@@ -199,6 +199,15 @@ std::uint32_t SamplesPerTickFor(int bpm);
 void UpdateVoice(ChannelState& ch, SampleBlock* sample);
 // Adds count frames of every active voice to destination (left, right, ...).
 void MixVoices(std::int64_t* destination, int count);
+// The inner loop the mixer runs: the best the processor offers (the default), or one pinned.
+// Every path gives the same bytes. False, with the path unchanged, when the processor lacks it.
+enum MixPath { MixPathBest, MixPathPortable, MixPathAvx2 };
+bool SelectMixPath(MixPath path);
+// The mix (count values, left and right alternating) into 16-bit output: rounded division by
+// 8160, clamped to +-32767, scaled by master (0..32768) >> 15. The magnitudes are added to
+// sum[0] (left) and sum[1] (right).
+void ConvertMix(const std::int64_t* mix, std::int16_t* out, int count, std::uint32_t master,
+                std::uint32_t sum[2]);
 
 // ---------------------------------------------------------------------------------------------
 // Sequencer (sequencer.cpp)

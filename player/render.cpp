@@ -13,8 +13,6 @@ int BlockIndex;
 
 namespace {
 
-constexpr std::int64_t OutputDivisor = 8160;
-
 struct RenderState {
     bool loaded;
     char title[24];
@@ -103,17 +101,9 @@ bool MixBlock()
     Render.framesMixed = frame;
 
     std::int64_t master = Shared.masterVolume.load(std::memory_order_relaxed);
-    std::int64_t sum[2] = {0, 0};
-    std::int16_t* out = OutputRing + 2 * BlockFrames * b;
-    for (int i = 0; i < 2 * BlockFrames; ++i) {
-        std::int64_t x = Render.mix[i];
-        std::int64_t m = x < 0 ? -x : x;
-        std::int64_t q = m / OutputDivisor + (m % OutputDivisor >= OutputDivisor / 2 ? 1 : 0);
-        if (q >= 32768) q = 32767; // symmetric: -32767 is the lowest output
-        q = (q * master) >> 15;
-        sum[i & 1] += q;
-        out[i] = static_cast<std::int16_t>(x < 0 ? -q : q);
-    }
+    std::uint32_t sum[2] = {0, 0};
+    ConvertMix(Render.mix, OutputRing + 2 * BlockFrames * b, 2 * BlockFrames,
+               static_cast<std::uint32_t>(master), sum);
     BlockIndex = (b + 1) % RingBlocks;
     if (paused)
         Shared.levels[b].store(0, std::memory_order_relaxed);
