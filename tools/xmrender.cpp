@@ -1,6 +1,6 @@
 // xmrender.cpp -- renders an XM module to a 48000 Hz 16-bit stereo WAV file through the code
-// path the game plays it with (file source, loader, MixBlock), optionally with a per-tick
-// state trace.
+// path the game plays it with (the module read into memory, loader, MixBlock), optionally
+// with a per-tick state trace.
 //   xmrender IN.xm OUT.wav [--seconds S] [--trace PATH]
 // Without --seconds the song plays once to its end, 20 minutes at most.
 #include <cstdio>
@@ -64,7 +64,16 @@ int main(int argc, char** argv)
     Shared.paused.store(0);
     Shared.masterVolume.store(32768);
     BlockIndex = 0;
-    if (!LoadSong(in, 0, SourceFile)) {
+    // The module is read in one go and loaded from memory: the same bytes as the file source.
+    std::vector<std::uint8_t> image;
+    if (std::FILE* f = std::fopen(in, "rb")) {
+        std::uint8_t chunk[1 << 16];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            image.insert(image.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    if (image.empty() || image.size() > 0xFFFFFFFFu ||
+        !LoadSong(image.data(), static_cast<std::uint32_t>(image.size()), SourceMemory)) {
         std::fprintf(stderr, "xmrender: %s is not a module the player can load\n", in);
         return 1;
     }
@@ -73,6 +82,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xmrender: cannot write %s\n", outPath);
         return 1;
     }
+    std::setvbuf(out, nullptr, _IOFBF, 1 << 20); // a few large writes instead of one a block
     WriteWavHeader(out, 0);
 
     std::clock_t start = std::clock();
