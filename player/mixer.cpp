@@ -2,6 +2,8 @@
 // active voice summed into the mix buffer with linear interpolation, 64-frame volume ramps and
 // forward or ping-pong loops (MixVoices), and the mix into 16-bit output (ConvertMix); each
 // inner loop in a portable form and an AVX2 one chosen at run time, giving the same bytes.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #endif
 
 #include "player/module.h"
+#include "player/song.h"
 
 namespace {
 
@@ -72,14 +75,16 @@ struct Segment {
     std::int32_t left, right, deltaLeft, deltaRight;
 };
 
-void SegmentPortable(Segment& g, std::int64_t* out, std::uint64_t frames)
+// Sum is the mix (64 bits) or a partial sum of a few voices (32 bits, see MixVoices).
+template <class Sum>
+void SegmentPortable(Segment& g, Sum* out, std::uint64_t frames)
 {
     Fixed32_32 pos = g.position;
     std::int32_t left = g.left, right = g.right;
     for (std::uint64_t i = 0; i < frames; ++i) {
         std::int64_t s = Interpolated(g.data, pos);
-        out[2 * i] += Scale(s, left);
-        out[2 * i + 1] += Scale(s, right);
+        out[2 * i] += static_cast<Sum>(Scale(s, left));
+        out[2 * i + 1] += static_cast<Sum>(Scale(s, right));
         left += g.deltaLeft;
         right += g.deltaRight;
         pos += g.step;
@@ -104,8 +109,8 @@ inline int PairAt(const std::int16_t* data, Fixed32_32 pos)
 //   are exact signed 64-bit products, and every result fits 32 bits, so the low 32 bits of a
 //   logical shift are those of the arithmetic shift;
 // - Scale's rounding, (p >> 11, plus 1 when negative) >> 1, is (p + (p < 0 ? 2048 : 0)) >> 12.
-__attribute__((target("avx2"))) void SegmentAvx2(Segment& g, std::int64_t* out,
-                                                 std::uint64_t frames)
+template <class Sum>
+__attribute__((target("avx2"))) void SegmentAvx2(Segment& g, Sum* out, std::uint64_t frames)
 {
     const std::uint64_t groups = frames / 4;
     if (groups > 0) {
@@ -139,13 +144,17 @@ __attribute__((target("avx2"))) void SegmentAvx2(Segment& g, std::int64_t* out,
                 _mm256_add_epi64(pl, _mm256_and_si256(_mm256_cmpgt_epi64(zero, pl), half)), 12);
             pr = _mm256_srli_epi64(
                 _mm256_add_epi64(pr, _mm256_and_si256(_mm256_cmpgt_epi64(zero, pr), half)), 12);
-            // left, right, left, right as 32-bit words, widened back to 64 bits
+            // left, right, left, right as 32-bit words
             __m256i both = _mm256_blend_epi32(pl, _mm256_slli_epi64(pr, 32), 0xAA);
             __m256i* o = reinterpret_cast<__m256i*>(out + 8 * k);
-            __m256i lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(both));
-            __m256i hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(both, 1));
-            _mm256_storeu_si256(o, _mm256_add_epi64(_mm256_loadu_si256(o), lo));
-            _mm256_storeu_si256(o + 1, _mm256_add_epi64(_mm256_loadu_si256(o + 1), hi));
+            if constexpr (sizeof(Sum) == 4) {
+                _mm256_storeu_si256(o, _mm256_add_epi32(_mm256_loadu_si256(o), both));
+            } else {
+                __m256i lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(both));
+                __m256i hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(both, 1));
+                _mm256_storeu_si256(o, _mm256_add_epi64(_mm256_loadu_si256(o), lo));
+                _mm256_storeu_si256(o + 1, _mm256_add_epi64(_mm256_loadu_si256(o + 1), hi));
+            }
             pos = _mm256_add_epi64(pos, step4);
             left = _mm256_add_epi32(left, left4);
             right = _mm256_add_epi32(right, right4);
@@ -235,18 +244,43 @@ __attribute__((target("avx2"))) void ConvertAvx2(const std::int64_t* mix, std::i
 }
 #endif
 
+void FoldPortable(std::int64_t* mix, const std::int32_t* partial, int count)
+{
+    for (int i = 0; i < count; ++i)
+        mix[i] += partial[i];
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void FoldAvx2(std::int64_t* mix, const std::int32_t* partial,
+                                              int count)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m256i* m = reinterpret_cast<__m256i*>(mix + i);
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(partial + i));
+        _mm256_storeu_si256(m, _mm256_add_epi64(_mm256_loadu_si256(m), _mm256_cvtepi32_epi64(p)));
+    }
+    FoldPortable(mix + i, partial + i, count - i);
+}
+#endif
+
+using Folder = void (*)(std::int64_t*, const std::int32_t*, int);
 using Converter = void (*)(const std::int64_t*, std::int16_t*, int, std::uint32_t,
                            std::uint32_t[2]);
 
 using SegmentMixer = void (*)(Segment&, std::int64_t*, std::uint64_t);
+using PartialMixer = void (*)(Segment&, std::int32_t*, std::uint64_t);
 
 struct Path {
     SegmentMixer segment;
+    PartialMixer partial;
+    Folder fold;
     Converter convert;
 };
-constexpr Path Portable = {SegmentPortable, ConvertPortable};
+constexpr Path Portable = {SegmentPortable<std::int64_t>, SegmentPortable<std::int32_t>,
+                           FoldPortable, ConvertPortable};
 #if defined(__x86_64__)
-constexpr Path Avx2 = {SegmentAvx2, ConvertAvx2};
+constexpr Path Avx2 = {SegmentAvx2<std::int64_t>, SegmentAvx2<std::int32_t>, FoldAvx2, ConvertAvx2};
 #endif
 
 bool HasAvx2()
@@ -269,7 +303,8 @@ Path Best()
 // Chosen once by what the processor reports; the tests may pin a path.
 Path Chosen = Best();
 
-void MixFrames(Voice& v, std::int64_t* out, std::uint64_t frames)
+template <class Sum>
+void MixFrames(Voice& v, Sum* out, std::uint64_t frames)
 {
     Segment g{v.sample->data, v.position,     v.direction > 0 ? v.step : -v.step,
               v.currentLeft,  v.currentRight, v.deltaLeft,
@@ -279,11 +314,47 @@ void MixFrames(Voice& v, std::int64_t* out, std::uint64_t frames)
         v.position = g.position + g.step * static_cast<Fixed32_32>(frames);
         return;
     }
-    Chosen.segment(g, out, frames);
+    if constexpr (sizeof(Sum) == 4)
+        Chosen.partial(g, out, frames);
+    else
+        Chosen.segment(g, out, frames);
     v.position = g.position;
     v.currentLeft = g.left;
     v.currentRight = g.right;
 }
+
+// ceil(distance / step) when it is at most r, else some value above r: all a segment needs.
+// Distance is below 2^55 and step below 2^37, so step x (r + 1) cannot overflow; a
+// floating-point estimate (the 64-bit division costs more than the frames of a short loop)
+// is put right by exact products.
+std::uint64_t FramesToBoundary(std::uint64_t distance, std::uint64_t step, std::uint64_t r)
+{
+    if (distance > step * r) return r + 1;
+    auto k = static_cast<std::uint64_t>(static_cast<double>(distance) / static_cast<double>(step));
+    while (k * step < distance)
+        ++k;
+    while (k > 0 && (k - 1) * step >= distance)
+        --k;
+    return k;
+}
+
+// The largest magnitude one frame of the voice can add in this run. Within a run the targets
+// stay, so the current volumes move from where they are toward target x 64 and stop within 64
+// of it; an interpolated sample is 2^20 at most.
+std::int64_t VoiceBound(const Voice& v)
+{
+    auto mag = [](std::int64_t x) { return x < 0 ? -x : x; };
+    std::int64_t c = mag(v.currentLeft);
+    c = std::max(c, mag(v.currentRight));
+    c = std::max(c, mag(std::int64_t{v.targetLeft} * RampFrames));
+    c = std::max(c, mag(std::int64_t{v.targetRight} * RampFrames));
+    c = std::max(c, mag(std::int64_t{v.lastLeft} * RampFrames));
+    c = std::max(c, mag(std::int64_t{v.lastRight} * RampFrames));
+    return (((c + RampFrames) << 20) >> 12) + 2;
+}
+
+// Partial sums of a few voices over one run.
+std::int32_t Partial[2 * BlockFrames];
 
 // Puts the voice back inside its loop after it reached a boundary; false when it stopped.
 bool PassBoundary(Voice& v)
@@ -329,7 +400,8 @@ bool PassBoundary(Voice& v)
     return false;
 }
 
-void MixVoice(Voice& v, std::int64_t* out, int count)
+template <class Sum>
+void MixVoice(Voice& v, Sum* out, int count)
 {
     std::uint64_t r = static_cast<std::uint64_t>(count);
     while (r > 0 && v.sample) {
@@ -344,11 +416,10 @@ void MixVoice(Voice& v, std::int64_t* out, int count)
         }
         if (distance < 0) return;
         if ((v.step >> 5) == 0) v.step = SlowestStepFraction;
-        // Frames to the boundary, rounded up. Distance (below 2^55) and step (below 2^37) fit
-        // 64 bits with room, so the division is exact: every frame mixed before the boundary
-        // reads inside the loop and its guard, and k is 0 only on the boundary itself.
-        std::uint64_t step = static_cast<std::uint64_t>(v.step);
-        std::uint64_t k = (static_cast<std::uint64_t>(distance) + step - 1) / step;
+        // Frames to the boundary, rounded up: every frame mixed before the boundary reads
+        // inside the loop and its guard, and k is 0 only on the boundary itself.
+        std::uint64_t k = FramesToBoundary(static_cast<std::uint64_t>(distance),
+                                           static_cast<std::uint64_t>(v.step), r);
         bool boundary = true;
         if (k > 0) {
             std::uint64_t m = k < r ? k : r;
@@ -462,7 +533,34 @@ void ConvertMix(const std::int64_t* mix, std::int16_t* out, int count, std::uint
 
 void MixVoices(std::int64_t* destination, int count)
 {
+    // Voices are summed in 32 bits, a few at a time, and folded into the 64-bit mix before the
+    // bounds of their largest values could pass 2^31; a voice too loud for that (volumes far
+    // beyond the normal range) goes straight to the mix.
+    constexpr std::int64_t Room = INT32_MAX;
+    if (count > BlockFrames) { // longer than the partial sums: in pieces
+        MixVoices(destination, BlockFrames);
+        MixVoices(destination + 2 * BlockFrames, count - BlockFrames);
+        return;
+    }
+    std::memset(Partial, 0, sizeof(std::int32_t) * 2 * std::size_t(count));
+    std::int64_t bound = 0;
+    auto fold = [&] {
+        Chosen.fold(destination, Partial, 2 * count);
+        std::memset(Partial, 0, sizeof(std::int32_t) * 2 * std::size_t(count));
+        bound = 0;
+    };
     int voices = 2 * Player.channels;
-    for (int i = 0; i < voices; ++i)
-        if (Player.voices[i].sample) MixVoice(Player.voices[i], destination, count);
+    for (int i = 0; i < voices; ++i) {
+        Voice& v = Player.voices[i];
+        if (!v.sample) continue;
+        std::int64_t b = VoiceBound(v);
+        if (b > Room) {
+            MixVoice(v, destination, count);
+            continue;
+        }
+        if (bound + b > Room) fold();
+        bound += b;
+        MixVoice(v, Partial, count);
+    }
+    if (bound > 0) Chosen.fold(destination, Partial, 2 * count);
 }
