@@ -71,6 +71,7 @@ inline std::int64_t Interpolated(const std::int16_t* data, Fixed32_32 pos)
 // the current volumes moving by the deltas (0 outside a ramp) after every frame.
 struct Segment {
     const std::int16_t* data;
+    std::int64_t readable; // values of data that may be read: the sample, its guard and two more
     Fixed32_32 position, step; // the step is negative for a voice running backwards
     std::int32_t left, right, deltaLeft, deltaRight;
 };
@@ -104,7 +105,8 @@ inline int PairAt(const std::int16_t* data, Fixed32_32 pos)
 }
 
 // Four frames at a time in 64-bit lanes, the same arithmetic as the portable loop:
-// - one 32-bit load reads data[index] and data[index + 1] together;
+// - a 32-bit word holds data[index] and data[index + 1]: four such by one load and a shuffle
+//   when the four frames lie within 8 values, else by four loads (gathers are slower here);
 // - the interpolation product (17 by 31 bits) and the volume products (21 by 23 bits at most)
 //   are exact signed 64-bit products, and every result fits 32 bits, so the low 32 bits of a
 //   logical shift are those of the arithmetic shift;
@@ -126,18 +128,35 @@ __attribute__((target("avx2"))) void SegmentAvx2(Segment& g, Sum* out, std::uint
         const __m256i right4 = _mm256_set1_epi32(4 * g.deltaRight);
         const __m256i zero = _mm256_setzero_si256();
         const __m256i half = _mm256_set1_epi64x(2048);
+        // Steps below 2 keep four frames within 8 values (the index spread is at most 6).
+        const bool narrow = g.step < 2 * Fixed32_32One && g.step > -2 * Fixed32_32One;
+        const Fixed32_32 lowest = g.step > 0 ? 0 : 3 * g.step; // the frame reading lowest
+        const __m256i high = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
+        const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+        const __m128i bytes = _mm_set1_epi32(0x03020100);
         for (std::uint64_t k = 0; k < groups; ++k) {
-            // the four neighbour pairs by plain loads: gathers are slower here
-            __m128i pair = _mm_cvtsi32_si128(PairAt(g.data, at));
-            pair = _mm_insert_epi32(pair, PairAt(g.data, at + g.step), 1);
-            pair = _mm_insert_epi32(pair, PairAt(g.data, at + 2 * g.step), 2);
-            pair = _mm_insert_epi32(pair, PairAt(g.data, at + 3 * g.step), 3);
+            __m128i pair;
+            std::int64_t first = (at + lowest) >> Fixed32_32FracBits;
+            if (narrow && first + 8 <= g.readable) {
+                // the four frames read within 8 values: one load, picked apart by a shuffle
+                __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.data + first));
+                __m128i index = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(pos, high));
+                __m128i offset = _mm_slli_epi32(
+                    _mm_sub_epi32(index, _mm_set1_epi32(static_cast<int>(first))), 1);
+                __m128i pick = _mm_add_epi8(_mm_shuffle_epi8(offset, spread), bytes);
+                pair = _mm_shuffle_epi8(window, pick);
+            } else {
+                pair = _mm_cvtsi32_si128(PairAt(g.data, at));
+                pair = _mm_insert_epi32(pair, PairAt(g.data, at + g.step), 1);
+                pair = _mm_insert_epi32(pair, PairAt(g.data, at + 2 * g.step), 2);
+                pair = _mm_insert_epi32(pair, PairAt(g.data, at + 3 * g.step), 3);
+            }
             at += 4 * g.step;
-            __m128i a = _mm_srai_epi32(_mm_slli_epi32(pair, 16), 16);
-            __m128i b = _mm_srai_epi32(pair, 16);
-            __m256i d = _mm256_cvtepi32_epi64(_mm_sub_epi32(b, a));
+            // 32 a and b - a by multiply-adds of the 16-bit halves
+            __m256i pairs = _mm256_cvtepu32_epi64(pair);
+            __m256i d = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x0001FFFF));
             __m256i term = _mm256_srli_epi64(_mm256_mul_epi32(d, _mm256_srli_epi32(pos, 1)), 26);
-            __m256i s = _mm256_add_epi32(_mm256_slli_epi32(_mm256_cvtepi32_epi64(a), 5), term);
+            __m256i s = _mm256_add_epi32(_mm256_madd_epi16(pairs, _mm256_set1_epi32(32)), term);
             __m256i pl = _mm256_mul_epi32(s, left);
             __m256i pr = _mm256_mul_epi32(s, right);
             pl = _mm256_srli_epi64(
@@ -227,12 +246,17 @@ __attribute__((target("avx2"))) void ConvertAvx2(const std::int64_t* mix, std::i
     int i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m256i* in = reinterpret_cast<const __m256i*>(mix + i);
-        __m256i v[4];
-        for (int k = 0; k < 4; ++k)
-            v[k] = _mm256_permutevar8x32_epi32(OutputLanes(_mm256_loadu_si256(in + k), scale, sums),
-                                               low);
-        __m256i a = _mm256_permute2x128_si256(v[0], v[1], 0x20); // values 0..7 as 32 bits
-        __m256i b = _mm256_permute2x128_si256(v[2], v[3], 0x20); // values 8..15
+        // four vectors written out: a loop over an array of them spills to memory
+        __m256i v0 =
+            _mm256_permutevar8x32_epi32(OutputLanes(_mm256_loadu_si256(in), scale, sums), low);
+        __m256i v1 =
+            _mm256_permutevar8x32_epi32(OutputLanes(_mm256_loadu_si256(in + 1), scale, sums), low);
+        __m256i v2 =
+            _mm256_permutevar8x32_epi32(OutputLanes(_mm256_loadu_si256(in + 2), scale, sums), low);
+        __m256i v3 =
+            _mm256_permutevar8x32_epi32(OutputLanes(_mm256_loadu_si256(in + 3), scale, sums), low);
+        __m256i a = _mm256_permute2x128_si256(v0, v1, 0x20); // values 0..7 as 32 bits
+        __m256i b = _mm256_permute2x128_si256(v2, v3, 0x20); // values 8..15
         __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
     }
@@ -306,9 +330,10 @@ Path Chosen = Best();
 template <class Sum>
 void MixFrames(Voice& v, Sum* out, std::uint64_t frames)
 {
-    Segment g{v.sample->data, v.position,     v.direction > 0 ? v.step : -v.step,
-              v.currentLeft,  v.currentRight, v.deltaLeft,
-              v.deltaRight};
+    Segment g{v.sample->data, std::int64_t{v.sample->length} + 3,
+              v.position,     v.direction > 0 ? v.step : -v.step,
+              v.currentLeft,  v.currentRight,
+              v.deltaLeft,    v.deltaRight};
     if (g.left == 0 && g.right == 0 && g.deltaLeft == 0 && g.deltaRight == 0) {
         // a faded-out voice adds nothing: only its position moves on
         v.position = g.position + g.step * static_cast<Fixed32_32>(frames);
