@@ -110,80 +110,98 @@ inline int PairAt(const std::int16_t* data, Fixed32_32 pos)
 // - the interpolation product (17 by 31 bits) and the volume products (21 by 23 bits at most)
 //   are exact signed 64-bit products, and every result fits 32 bits, so the low 32 bits of a
 //   logical shift are those of the arithmetic shift;
-// - Scale's rounding, (p >> 11, plus 1 when negative) >> 1, is (p + (p < 0 ? 2048 : 0)) >> 12.
+// - Scale's rounding, (p >> 11, plus 1 when negative) >> 1: into the 64-bit mix as
+//   (p + (p < 0 ? 2048 : 0)) >> 12; into the partial sums, whose voices keep |p| below 2^42
+//   (see MixVoices), on t = p >> 11 in 32 bits for both sides at once.
+// Ramp: the current volumes move; outside a ramp they stay and cost nothing.
+template <class Sum, bool Ramp>
+__attribute__((target("avx2"))) inline void GroupsAvx2(Segment& g, Sum* out, std::uint64_t groups)
+{
+    Fixed32_32 at = g.position;
+    __m256i pos = _mm256_setr_epi64x(g.position, g.position + g.step, g.position + 2 * g.step,
+                                     g.position + 3 * g.step);
+    const __m256i step4 = _mm256_set1_epi64x(4 * g.step);
+    __m256i left = _mm256_setr_epi64x(g.left, g.left + g.deltaLeft, g.left + 2 * g.deltaLeft,
+                                      g.left + 3 * g.deltaLeft);
+    __m256i right = _mm256_setr_epi64x(g.right, g.right + g.deltaRight, g.right + 2 * g.deltaRight,
+                                       g.right + 3 * g.deltaRight);
+    const __m256i left4 = _mm256_set1_epi32(4 * g.deltaLeft);
+    const __m256i right4 = _mm256_set1_epi32(4 * g.deltaRight);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi64x(2048);
+    // Steps below 2 keep four frames within 8 values (the index spread is at most 6).
+    const bool narrow = g.step < 2 * Fixed32_32One && g.step > -2 * Fixed32_32One;
+    const Fixed32_32 lowest = g.step > 0 ? 0 : 3 * g.step; // the frame reading lowest
+    const __m256i high = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
+    const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    const __m128i bytes = _mm_set1_epi32(0x03020100);
+    for (std::uint64_t k = 0; k < groups; ++k) {
+        __m128i pair;
+        std::int64_t first = (at + lowest) >> Fixed32_32FracBits;
+        if (narrow && first + 8 <= g.readable) {
+            // the four frames read within 8 values: one load, picked apart by a shuffle
+            __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.data + first));
+            __m128i index = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(pos, high));
+            __m128i offset =
+                _mm_slli_epi32(_mm_sub_epi32(index, _mm_set1_epi32(static_cast<int>(first))), 1);
+            __m128i pick = _mm_add_epi8(_mm_shuffle_epi8(offset, spread), bytes);
+            pair = _mm_shuffle_epi8(window, pick);
+        } else {
+            pair = _mm_cvtsi32_si128(PairAt(g.data, at));
+            pair = _mm_insert_epi32(pair, PairAt(g.data, at + g.step), 1);
+            pair = _mm_insert_epi32(pair, PairAt(g.data, at + 2 * g.step), 2);
+            pair = _mm_insert_epi32(pair, PairAt(g.data, at + 3 * g.step), 3);
+        }
+        at += 4 * g.step;
+        // 32 a and b - a by multiply-adds of the 16-bit halves
+        __m256i pairs = _mm256_cvtepu32_epi64(pair);
+        __m256i d = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x0001FFFF));
+        __m256i term = _mm256_srli_epi64(_mm256_mul_epi32(d, _mm256_srli_epi32(pos, 1)), 26);
+        __m256i s = _mm256_add_epi32(_mm256_madd_epi16(pairs, _mm256_set1_epi32(32)), term);
+        __m256i pl = _mm256_mul_epi32(s, left);
+        __m256i pr = _mm256_mul_epi32(s, right);
+        __m256i* o = reinterpret_cast<__m256i*>(out + 8 * k);
+        if constexpr (sizeof(Sum) == 4) {
+            // t for left, right, left, right as 32-bit words, then (t - (t >> 31)) >> 1
+            __m256i t = _mm256_blend_epi32(_mm256_srli_epi64(pl, 11),
+                                           _mm256_slli_epi64(_mm256_srli_epi64(pr, 11), 32), 0xAA);
+            __m256i both = _mm256_srai_epi32(_mm256_sub_epi32(t, _mm256_srai_epi32(t, 31)), 1);
+            _mm256_storeu_si256(o, _mm256_add_epi32(_mm256_loadu_si256(o), both));
+        } else {
+            pl = _mm256_srli_epi64(
+                _mm256_add_epi64(pl, _mm256_and_si256(_mm256_cmpgt_epi64(zero, pl), half)), 12);
+            pr = _mm256_srli_epi64(
+                _mm256_add_epi64(pr, _mm256_and_si256(_mm256_cmpgt_epi64(zero, pr), half)), 12);
+            // left, right, left, right as 32-bit words, widened to 64 bits
+            __m256i both = _mm256_blend_epi32(pl, _mm256_slli_epi64(pr, 32), 0xAA);
+            __m256i lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(both));
+            __m256i hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(both, 1));
+            _mm256_storeu_si256(o, _mm256_add_epi64(_mm256_loadu_si256(o), lo));
+            _mm256_storeu_si256(o + 1, _mm256_add_epi64(_mm256_loadu_si256(o + 1), hi));
+        }
+        pos = _mm256_add_epi64(pos, step4);
+        if constexpr (Ramp) {
+            left = _mm256_add_epi32(left, left4);
+            right = _mm256_add_epi32(right, right4);
+        }
+    }
+    const std::uint64_t done = 4 * groups;
+    g.position += static_cast<Fixed32_32>(done) * g.step;
+    g.left += static_cast<std::int32_t>(done) * g.deltaLeft;
+    g.right += static_cast<std::int32_t>(done) * g.deltaRight;
+}
+
 template <class Sum>
 __attribute__((target("avx2"))) void SegmentAvx2(Segment& g, Sum* out, std::uint64_t frames)
 {
     const std::uint64_t groups = frames / 4;
     if (groups > 0) {
-        Fixed32_32 at = g.position;
-        __m256i pos = _mm256_setr_epi64x(g.position, g.position + g.step, g.position + 2 * g.step,
-                                         g.position + 3 * g.step);
-        const __m256i step4 = _mm256_set1_epi64x(4 * g.step);
-        __m256i left = _mm256_setr_epi64x(g.left, g.left + g.deltaLeft, g.left + 2 * g.deltaLeft,
-                                          g.left + 3 * g.deltaLeft);
-        __m256i right = _mm256_setr_epi64x(g.right, g.right + g.deltaRight,
-                                           g.right + 2 * g.deltaRight, g.right + 3 * g.deltaRight);
-        const __m256i left4 = _mm256_set1_epi32(4 * g.deltaLeft);
-        const __m256i right4 = _mm256_set1_epi32(4 * g.deltaRight);
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i half = _mm256_set1_epi64x(2048);
-        // Steps below 2 keep four frames within 8 values (the index spread is at most 6).
-        const bool narrow = g.step < 2 * Fixed32_32One && g.step > -2 * Fixed32_32One;
-        const Fixed32_32 lowest = g.step > 0 ? 0 : 3 * g.step; // the frame reading lowest
-        const __m256i high = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
-        const __m128i spread = _mm_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
-        const __m128i bytes = _mm_set1_epi32(0x03020100);
-        for (std::uint64_t k = 0; k < groups; ++k) {
-            __m128i pair;
-            std::int64_t first = (at + lowest) >> Fixed32_32FracBits;
-            if (narrow && first + 8 <= g.readable) {
-                // the four frames read within 8 values: one load, picked apart by a shuffle
-                __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.data + first));
-                __m128i index = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(pos, high));
-                __m128i offset = _mm_slli_epi32(
-                    _mm_sub_epi32(index, _mm_set1_epi32(static_cast<int>(first))), 1);
-                __m128i pick = _mm_add_epi8(_mm_shuffle_epi8(offset, spread), bytes);
-                pair = _mm_shuffle_epi8(window, pick);
-            } else {
-                pair = _mm_cvtsi32_si128(PairAt(g.data, at));
-                pair = _mm_insert_epi32(pair, PairAt(g.data, at + g.step), 1);
-                pair = _mm_insert_epi32(pair, PairAt(g.data, at + 2 * g.step), 2);
-                pair = _mm_insert_epi32(pair, PairAt(g.data, at + 3 * g.step), 3);
-            }
-            at += 4 * g.step;
-            // 32 a and b - a by multiply-adds of the 16-bit halves
-            __m256i pairs = _mm256_cvtepu32_epi64(pair);
-            __m256i d = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x0001FFFF));
-            __m256i term = _mm256_srli_epi64(_mm256_mul_epi32(d, _mm256_srli_epi32(pos, 1)), 26);
-            __m256i s = _mm256_add_epi32(_mm256_madd_epi16(pairs, _mm256_set1_epi32(32)), term);
-            __m256i pl = _mm256_mul_epi32(s, left);
-            __m256i pr = _mm256_mul_epi32(s, right);
-            pl = _mm256_srli_epi64(
-                _mm256_add_epi64(pl, _mm256_and_si256(_mm256_cmpgt_epi64(zero, pl), half)), 12);
-            pr = _mm256_srli_epi64(
-                _mm256_add_epi64(pr, _mm256_and_si256(_mm256_cmpgt_epi64(zero, pr), half)), 12);
-            // left, right, left, right as 32-bit words
-            __m256i both = _mm256_blend_epi32(pl, _mm256_slli_epi64(pr, 32), 0xAA);
-            __m256i* o = reinterpret_cast<__m256i*>(out + 8 * k);
-            if constexpr (sizeof(Sum) == 4) {
-                _mm256_storeu_si256(o, _mm256_add_epi32(_mm256_loadu_si256(o), both));
-            } else {
-                __m256i lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(both));
-                __m256i hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(both, 1));
-                _mm256_storeu_si256(o, _mm256_add_epi64(_mm256_loadu_si256(o), lo));
-                _mm256_storeu_si256(o + 1, _mm256_add_epi64(_mm256_loadu_si256(o + 1), hi));
-            }
-            pos = _mm256_add_epi64(pos, step4);
-            left = _mm256_add_epi32(left, left4);
-            right = _mm256_add_epi32(right, right4);
-        }
-        const std::uint64_t done = 4 * groups;
-        g.position += static_cast<Fixed32_32>(done) * g.step;
-        g.left += static_cast<std::int32_t>(done) * g.deltaLeft;
-        g.right += static_cast<std::int32_t>(done) * g.deltaRight;
-        out += 2 * done;
-        frames -= done;
+        if (g.deltaLeft == 0 && g.deltaRight == 0)
+            GroupsAvx2<Sum, false>(g, out, groups);
+        else
+            GroupsAvx2<Sum, true>(g, out, groups);
+        out += 8 * groups;
+        frames -= 4 * groups;
     }
     SegmentPortable(g, out, frames);
 }
@@ -559,8 +577,9 @@ void ConvertMix(const std::int64_t* mix, std::int16_t* out, int count, std::uint
 void MixVoices(std::int64_t* destination, int count)
 {
     // Voices are summed in 32 bits, a few at a time, and folded into the 64-bit mix before the
-    // bounds of their largest values could pass 2^31; a voice too loud for that (volumes far
-    // beyond the normal range) goes straight to the mix.
+    // bounds of their largest values could pass 2^31. A voice whose bound passes 2^30 (volumes
+    // far beyond the normal range) goes straight to the mix: below it, sample times current
+    // volume stays below 2^42, which the 32-bit rounding of the fast paths relies on.
     constexpr std::int64_t Room = INT32_MAX;
     if (count > BlockFrames) { // longer than the partial sums: in pieces
         MixVoices(destination, BlockFrames);
@@ -579,7 +598,7 @@ void MixVoices(std::int64_t* destination, int count)
         Voice& v = Player.voices[i];
         if (!v.sample) continue;
         std::int64_t b = VoiceBound(v);
-        if (b > Room) {
+        if (b > Room / 2) {
             MixVoice(v, destination, count);
             continue;
         }
