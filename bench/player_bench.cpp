@@ -63,7 +63,7 @@ void RenderModule(benchmark::State& state)
     std::int64_t blocks = 0;
     for (auto _ : state) {
         MixBlock();
-        benchmark::DoNotOptimize(OutputRing[0]);
+        benchmark::DoNotOptimize(OutputRing()[0]);
         ++blocks;
     }
     long during = Allocations.load() - before;

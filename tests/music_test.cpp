@@ -128,16 +128,16 @@ TEST(Music, TheSongLoopsWithoutDropOutsAndDoesNotClip)
     Shared.masterVolume = 32768;
     Shared.playOnce = 0;
     ASSERT_TRUE(LoadSong(m.data, static_cast<std::uint32_t>(m.size), SourceMemory));
-    BlockIndex = 0;
+    RewindRing();
 
     const int songFrames = 11 * 64 * 6 * 960;                       // 84.48 s
     const int blocks = static_cast<int>(100 * 48000 / BlockFrames); // past the loop point
     int peak = 0, silentBlocks = 0, firstSilent = -1;
     int orderZeroAgain = -1;
     for (int k = 0; k < blocks; k++) {
-        int b = BlockIndex;
+        int b = NextRingBlock();
         ASSERT_TRUE(MixBlock());
-        const std::int16_t* p = OutputRing + b * BlockFrames * 2;
+        const std::int16_t* p = OutputBlock(b);
         int blockPeak = 0;
         for (int i = 0; i < BlockFrames * 2; i++)
             blockPeak = std::max(blockPeak, std::abs(static_cast<int>(p[i])));
@@ -151,7 +151,7 @@ TEST(Music, TheSongLoopsWithoutDropOutsAndDoesNotClip)
             orderZeroAgain = k; // past order 0's own rows
     }
     ReleaseSong();
-    BlockIndex = 0;
+    RewindRing();
 
     EXPECT_LT(peak, 32767) << "the mix reaches the clamp";
     EXPECT_GT(peak, 12000) << "the mix is far too quiet";

@@ -58,8 +58,8 @@ xm::Module RampModule(std::vector<int> values, int rows, int speed)
     return m;
 }
 
-std::int16_t Right(int frame) { return OutputRing[2 * frame + 1]; }
-std::int16_t Left(int frame) { return OutputRing[2 * frame]; }
+std::int16_t Right(int frame) { return OutputRing()[2 * frame + 1]; }
+std::int16_t Left(int frame) { return OutputRing()[2 * frame]; }
 
 TEST_F(MixerTest, NewNoteRisesToItsTargetInExactly64Frames)
 {
@@ -275,7 +275,7 @@ TEST_F(MixerTest, EmptySampleStopsAtOnce)
     ASSERT_TRUE(Load(m));
     ASSERT_TRUE(MixBlock());
     for (int i = 0; i < 2 * BlockFrames; ++i)
-        ASSERT_EQ(OutputRing[i], 0);
+        ASSERT_EQ(OutputRing()[i], 0);
     EXPECT_EQ(Player.voices[0].sample, nullptr);
 }
 
@@ -299,7 +299,7 @@ TEST_F(MixerTest, OutputClampsSymmetricallyAt32767)
         for (int ch = 0; ch < c.channels; ++ch)
             m.patterns[0].at(0, ch) = {xm::NoteOf(4, 0), 1, 0, 0, 0};
         ASSERT_TRUE(Load(m));
-        BlockIndex = 0;
+        RewindRing();
         ASSERT_TRUE(MixBlock());
         for (int f = 64; f < 1024; ++f) {
             ASSERT_EQ(Right(f), c.want) << f;
@@ -326,10 +326,10 @@ TEST_F(MixerTest, MasterVolumeScalesAndPausedBlocksAreSilent)
     Shared.paused.store(1);
     ASSERT_TRUE(MixBlock());
     for (int f = 0; f < 1024; ++f)
-        ASSERT_EQ(OutputRing[2 * BlockFrames + 2 * f + 1], 0);
+        ASSERT_EQ(OutputRing()[2 * BlockFrames + 2 * f + 1], 0);
     EXPECT_EQ(Shared.levels[1].load(), 0u);
     EXPECT_EQ(Shared.timeMs.load(), timeBefore);
-    EXPECT_EQ(BlockIndex, 2);
+    EXPECT_EQ(NextRingBlock(), 2);
     Shared.paused.store(0);
 }
 

@@ -152,9 +152,9 @@ TEST_F(SequencerTest, PlayOnceEndsAfterTheLastRowHasPlayed)
     EXPECT_FALSE(MixBlock());
     EXPECT_EQ(BlockFramesMixed(), 896);
     // the rest of the block is silence; the note was sounding before the end
-    EXPECT_NE(OutputRing[2 * BlockFrames + 2 * 895], 0);
+    EXPECT_NE(OutputRing()[2 * BlockFrames + 2 * 895], 0);
     for (int f = 896; f < BlockFrames; ++f)
-        ASSERT_EQ(OutputRing[2 * BlockFrames + 2 * f], 0) << f;
+        ASSERT_EQ(OutputRing()[2 * BlockFrames + 2 * f], 0) << f;
     EXPECT_FALSE(MixBlock());
 }
 

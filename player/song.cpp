@@ -1,4 +1,4 @@
-// render.cpp -- the loaded song rendered block by block into the output ring: the sequencer's
+// song.cpp -- the loaded song rendered block by block into the output ring: the sequencer's
 // ticks and the mixer's runs into the mix buffer, then rounding, clamp and master volume into
 // 16-bit stereo, with the status slots and time counter beside it.
 #include <cstdlib>
@@ -8,12 +8,12 @@
 #include "player/song.h"
 
 PlayerShared Shared;
-std::int16_t OutputRing[RingBytes / 2];
-int BlockIndex;
 
 namespace {
 
 struct RenderState {
+    std::int16_t ring[RingBytes / 2]; // the output ring: left, right, left, right, ...
+    int blockIndex;                   // the next ring block to render
     bool loaded;
     char title[24];
     int framesMixed; // of the last block
@@ -65,10 +65,14 @@ void ReleaseSong()
 bool SongLoaded() { return Render.loaded; }
 const char* SongTitle() { return Render.title; }
 int BlockFramesMixed() { return Render.framesMixed; }
+const std::int16_t* OutputRing() { return Render.ring; }
+const std::int16_t* OutputBlock(int block) { return Render.ring + 2 * BlockFrames * block; }
+int NextRingBlock() { return Render.blockIndex; }
+void RewindRing() { Render.blockIndex = 0; }
 
 bool MixBlock()
 {
-    const int b = BlockIndex;
+    const int b = Render.blockIndex;
     std::memset(Render.mix, 0, sizeof Render.mix);
     bool paused = Shared.paused.load(std::memory_order_relaxed) != 0;
     bool playing = true;
@@ -102,9 +106,9 @@ bool MixBlock()
 
     std::int64_t master = Shared.masterVolume.load(std::memory_order_relaxed);
     std::uint32_t sum[2] = {0, 0};
-    ConvertMix(Render.mix, OutputRing + 2 * BlockFrames * b, 2 * BlockFrames,
+    ConvertMix(Render.mix, Render.ring + 2 * BlockFrames * b, 2 * BlockFrames,
                static_cast<std::uint32_t>(master), sum);
-    BlockIndex = (b + 1) % RingBlocks;
+    Render.blockIndex = (b + 1) % RingBlocks;
     if (paused)
         Shared.levels[b].store(0, std::memory_order_relaxed);
     else
