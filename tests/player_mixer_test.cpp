@@ -1,5 +1,9 @@
 // player_mixer_test.cpp -- the voice mixer: periods and frequencies, ramps, the voice pair,
 // loops overrun by several lengths, the empty sample and the output clamp.
+#include <algorithm>
+#include <random>
+#include <utility>
+
 #include "tests/player_support.h"
 
 namespace {
@@ -331,6 +335,143 @@ TEST_F(MixerTest, MasterVolumeScalesAndPausedBlocksAreSilent)
     EXPECT_EQ(Shared.timeMs.load(), timeBefore);
     EXPECT_EQ(NextRingBlock(), 2);
     Shared.paused.store(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every inner-loop path the processor offers gives the same sums and the same bytes.
+
+std::vector<MixPath> OtherPaths()
+{
+    std::vector<MixPath> paths;
+    for (MixPath p : {MixPathAvx2})
+        if (SelectMixPath(p)) paths.push_back(p);
+    SelectMixPath(MixPathBest);
+    return paths;
+}
+
+class MixPathTest : public MixerTest {
+protected:
+    void TearDown() override
+    {
+        SelectMixPath(MixPathBest);
+        MixerTest::TearDown();
+    }
+};
+
+TEST_F(MixPathTest, VoicesOfEveryKindSumAlike)
+{
+    auto paths = OtherPaths();
+    if (paths.empty()) GTEST_SKIP() << "only the portable path on this processor";
+    std::mt19937 random(12);
+    std::vector<std::int16_t> data(4000 + 3);
+    for (auto& d : data)
+        d = static_cast<std::int16_t>(random());
+    data[0] = -32768; // the extremes of the interpolation
+    data[1] = 32767;
+    SampleBlock samples[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        samples[i].length = 4000;
+        samples[i].loopStart = i == 0 ? 0 : 3990; // a loop far shorter than some steps
+        samples[i].loopLength = i == 0 ? 4000 : 10;
+        samples[i].loopType = i == 0 ? LoopForward : LoopPingPong;
+        samples[i].data = data.data();
+    }
+    constexpr int Voices = 40;
+    Voice start[Voices] = {};
+    for (int i = 0; i < Voices; ++i) {
+        Voice& v = start[i];
+        v.sample = &samples[i % 2];
+        v.direction = i % 3 == 0 ? -1 : 1;
+        v.position = Fixed32_32(random() % 3990) * Fixed32_32One + random();
+        // steps from 40 Hz to several loop lengths a frame, around the narrow-window limit
+        const Fixed32_32 steps[] = {Fixed32_32{3579136},   Fixed32_32One / 7, Fixed32_32One,
+                                    2 * Fixed32_32One - 1, 2 * Fixed32_32One, 13 * Fixed32_32One};
+        v.step = steps[i % 6] + (random() & 0xFFFF);
+        // volumes of every sign and size, some far beyond the normal range (a deep ramp
+        // tremolo), ramping or steady
+        const std::int32_t targets[] = {8160, -5000, 0, 123, -75480, 15682, 1};
+        v.targetLeft = targets[i % 7];
+        v.targetRight = targets[(i + 3) % 7];
+        v.currentLeft =
+            i % 4 == 0 ? v.targetLeft * 64 : static_cast<std::int32_t>(random() % 500000);
+        v.currentRight = i % 5 == 0 ? v.targetRight * 64 : -v.currentLeft / 3;
+    }
+    auto mix = [&](MixPath path) {
+        EXPECT_TRUE(SelectMixPath(path));
+        Voice voices[Voices];
+        std::copy(start, start + Voices, voices);
+        Player.channels = Voices / 2;
+        Player.voices = voices;
+        std::vector<std::int64_t> out(2 * BlockFrames);
+        // runs of many lengths, so every tail and ramp cut shows
+        for (int run : {1, 2, 3, 5, 61, 64, 67, 200, 621})
+            MixVoices(out.data(), run);
+        MixVoices(out.data(), BlockFrames);
+        std::vector<std::int64_t> state;
+        for (const Voice& v : voices)
+            state.insert(state.end(), {v.position, v.currentLeft, v.currentRight, v.direction,
+                                       v.sample ? 1 : 0});
+        Player = PlayerState{};
+        return std::make_pair(out, state);
+    };
+    auto want = mix(MixPathPortable);
+    for (MixPath p : paths) {
+        SCOPED_TRACE(p);
+        auto got = mix(p);
+        EXPECT_EQ(got.first, want.first);
+        EXPECT_EQ(got.second, want.second);
+    }
+}
+
+TEST_F(MixPathTest, ModulesRenderTheSameBytes)
+{
+    auto paths = OtherPaths();
+    if (paths.empty()) GTEST_SKIP() << "only the portable path on this processor";
+    // eight channels over eight octaves (steps below 1 to above 2), forward and ping-pong
+    // loops, 8 and 16 bits, slides, ramp tremolo and panning
+    xm::Module m;
+    m.channels = 8;
+    m.tempo = 3;
+    m.AddPattern(32);
+    for (int i = 0; i < 2; ++i) {
+        xm::Sample s;
+        for (int k = 0; k < 700; ++k)
+            s.data.push_back(i == 0 ? (k * 37) % 255 - 127 : ((k * 7919) % 65536) - 32768);
+        s.is16Bit = i == 1;
+        s.loopType = static_cast<std::uint8_t>(1 + i);
+        s.loopStart = 50;
+        s.loopLength = 600 - 590 * i;
+        m.instruments.push_back(xm::SimpleInstrument(s));
+    }
+    for (int r = 0; r < 32; r += 2)
+        for (int c = 0; c < 8; ++c) {
+            std::uint8_t effect = c == 5 ? 0x07 : (c == 6 ? 0x0A : (c == 7 ? 0x08 : 0));
+            std::uint8_t param = c == 5 ? 0x4F : (c == 6 ? 0x0F : static_cast<std::uint8_t>(r * 8));
+            m.patterns[0].at(r, c) = {
+                xm::NoteOf(c, (r + c) % 12), static_cast<std::uint8_t>(1 + (r / 2 + c) % 2),
+                static_cast<std::uint8_t>(0x10 + (r * 5 + c * 9) % 65), effect, param};
+        }
+    m.patterns[0].at(0, 5).effect = 0x0E;
+    m.patterns[0].at(0, 5).param = 0x47; // tremolo waveform: ramp
+    auto render = [&](MixPath path) {
+        EXPECT_TRUE(SelectMixPath(path));
+        EXPECT_TRUE(Load(m));
+        RewindRing();
+        std::vector<std::int16_t> out;
+        for (int b = 0; b < 40; ++b) {
+            const std::int16_t* block = OutputBlock(NextRingBlock());
+            MixBlock();
+            out.insert(out.end(), block, block + 2 * BlockFrames);
+        }
+        ReleaseSong();
+        return out;
+    };
+    auto want = render(MixPathPortable);
+    EXPECT_GT(*std::max_element(want.begin(), want.end()), 1000); // it does play
+    for (MixPath p : paths) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(render(p), want);
+    }
 }
 
 } // namespace
