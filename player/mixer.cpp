@@ -205,6 +205,89 @@ __attribute__((target("avx2"))) void SegmentAvx2(Segment& g, Sum* out, std::uint
     }
     SegmentPortable(g, out, frames);
 }
+#define MIXER_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+// Eight frames at a time in the eight 64-bit lanes of the wider unit, into the partial sums
+// only (the rare voices too loud for them take the four-frame loop), with the arithmetic of
+// GroupsAvx2; a window of 16 values serves eight frames at steps below 2.
+template <bool Ramp>
+MIXER_AVX512 inline void GroupsAvx512(Segment& g, std::int32_t* out, std::uint64_t groups)
+{
+    Fixed32_32 at = g.position;
+    const __m512i lane = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    __m512i pos =
+        _mm512_setr_epi64(g.position, g.position + g.step, g.position + 2 * g.step,
+                          g.position + 3 * g.step, g.position + 4 * g.step, g.position + 5 * g.step,
+                          g.position + 6 * g.step, g.position + 7 * g.step);
+    const __m512i step8 = _mm512_set1_epi64(8 * g.step);
+    __m512i left = _mm512_add_epi32(_mm512_set1_epi64(g.left),
+                                    _mm512_mullo_epi32(lane, _mm512_set1_epi64(g.deltaLeft)));
+    __m512i right = _mm512_add_epi32(_mm512_set1_epi64(g.right),
+                                     _mm512_mullo_epi32(lane, _mm512_set1_epi64(g.deltaRight)));
+    const __m512i left8 = _mm512_set1_epi32(8 * g.deltaLeft);
+    const __m512i right8 = _mm512_set1_epi32(8 * g.deltaRight);
+    // Steps below 2 keep eight frames within 16 values (the index spread is at most 14).
+    const bool narrow = g.step < 2 * Fixed32_32One && g.step > -2 * Fixed32_32One;
+    const Fixed32_32 lowest = g.step > 0 ? 0 : 7 * g.step; // the frame reading lowest
+    for (std::uint64_t k = 0; k < groups; ++k) {
+        __m256i pair;
+        std::int64_t first = (at + lowest) >> Fixed32_32FracBits;
+        if (narrow && first + 16 <= g.readable) {
+            __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.data + first));
+            __m256i offset = _mm256_sub_epi32(_mm512_cvtepi64_epi32(_mm512_srli_epi64(pos, 32)),
+                                              _mm256_set1_epi32(static_cast<int>(first)));
+            // words offset and offset + 1 of the window into each 32-bit lane
+            __m256i words = _mm256_add_epi32(_mm256_or_si256(offset, _mm256_slli_epi32(offset, 16)),
+                                             _mm256_set1_epi32(0x10000));
+            pair = _mm256_permutexvar_epi16(words, window);
+        } else {
+            __m128i lo = _mm_cvtsi32_si128(PairAt(g.data, at));
+            lo = _mm_insert_epi32(lo, PairAt(g.data, at + g.step), 1);
+            lo = _mm_insert_epi32(lo, PairAt(g.data, at + 2 * g.step), 2);
+            lo = _mm_insert_epi32(lo, PairAt(g.data, at + 3 * g.step), 3);
+            __m128i hi = _mm_cvtsi32_si128(PairAt(g.data, at + 4 * g.step));
+            hi = _mm_insert_epi32(hi, PairAt(g.data, at + 5 * g.step), 1);
+            hi = _mm_insert_epi32(hi, PairAt(g.data, at + 6 * g.step), 2);
+            hi = _mm_insert_epi32(hi, PairAt(g.data, at + 7 * g.step), 3);
+            pair = _mm256_set_m128i(hi, lo);
+        }
+        at += 8 * g.step;
+        __m512i pairs = _mm512_cvtepu32_epi64(pair);
+        __m512i d = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x0001FFFF));
+        __m512i term = _mm512_srli_epi64(_mm512_mul_epi32(d, _mm512_srli_epi32(pos, 1)), 26);
+        __m512i s = _mm512_add_epi32(_mm512_madd_epi16(pairs, _mm512_set1_epi32(32)), term);
+        __m512i pl = _mm512_mul_epi32(s, left);
+        __m512i pr = _mm512_mul_epi32(s, right);
+        __m512i t = _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(pl, 11),
+                                            _mm512_slli_epi64(_mm512_srli_epi64(pr, 11), 32));
+        __m512i both = _mm512_srai_epi32(_mm512_sub_epi32(t, _mm512_srai_epi32(t, 31)), 1);
+        std::int32_t* o = out + 16 * k;
+        _mm512_storeu_si512(o, _mm512_add_epi32(_mm512_loadu_si512(o), both));
+        pos = _mm512_add_epi64(pos, step8);
+        if constexpr (Ramp) {
+            left = _mm512_add_epi32(left, left8);
+            right = _mm512_add_epi32(right, right8);
+        }
+    }
+    const std::uint64_t done = 8 * groups;
+    g.position += static_cast<Fixed32_32>(done) * g.step;
+    g.left += static_cast<std::int32_t>(done) * g.deltaLeft;
+    g.right += static_cast<std::int32_t>(done) * g.deltaRight;
+}
+
+MIXER_AVX512 void SegmentAvx512(Segment& g, std::int32_t* out, std::uint64_t frames)
+{
+    const std::uint64_t groups = frames / 8;
+    if (groups > 0) {
+        if (g.deltaLeft == 0 && g.deltaRight == 0)
+            GroupsAvx512<false>(g, out, groups);
+        else
+            GroupsAvx512<true>(g, out, groups);
+        out += 16 * groups;
+        frames -= 8 * groups;
+    }
+    SegmentAvx2(g, out, frames);
+}
 #endif
 
 // ---------------------------------------------------------------------------------------------
@@ -322,6 +405,7 @@ struct Path {
 constexpr Path Portable = {SegmentPortable<std::int64_t>, SegmentPortable<std::int32_t>,
                            FoldPortable, ConvertPortable};
 #if defined(__x86_64__)
+constexpr Path Avx512 = {SegmentAvx2<std::int64_t>, SegmentAvx512, FoldAvx2, ConvertAvx2};
 constexpr Path Avx2 = {SegmentAvx2<std::int64_t>, SegmentAvx2<std::int32_t>, FoldAvx2, ConvertAvx2};
 #endif
 
@@ -334,9 +418,20 @@ bool HasAvx2()
 #endif
 }
 
+bool HasAvx512()
+{
+#if defined(__x86_64__)
+    return HasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl");
+#else
+    return false;
+#endif
+}
+
 Path Best()
 {
 #if defined(__x86_64__)
+    if (HasAvx512()) return Avx512;
     if (HasAvx2()) return Avx2;
 #endif
     return Portable;
@@ -560,6 +655,14 @@ bool SelectMixPath(MixPath path)
 #if defined(__x86_64__)
         if (!HasAvx2()) return false;
         Chosen = Avx2;
+        return true;
+#else
+        return false;
+#endif
+    case MixPathAvx512:
+#if defined(__x86_64__)
+        if (!HasAvx512()) return false;
+        Chosen = Avx512;
         return true;
 #else
         return false;

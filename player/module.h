@@ -201,7 +201,7 @@ void UpdateVoice(ChannelState& ch, SampleBlock* sample);
 void MixVoices(std::int64_t* destination, int count);
 // The inner loop the mixer runs: the best the processor offers (the default), or one pinned.
 // Every path gives the same bytes. False, with the path unchanged, when the processor lacks it.
-enum MixPath { MixPathBest, MixPathPortable, MixPathAvx2 };
+enum MixPath { MixPathBest, MixPathPortable, MixPathAvx2, MixPathAvx512 };
 bool SelectMixPath(MixPath path);
 // The mix (count values, left and right alternating) into 16-bit output: rounded division by
 // 8160, clamped to +-32767, scaled by master (0..32768) >> 15. The magnitudes are added to

@@ -343,7 +343,7 @@ TEST_F(MixerTest, MasterVolumeScalesAndPausedBlocksAreSilent)
 std::vector<MixPath> OtherPaths()
 {
     std::vector<MixPath> paths;
-    for (MixPath p : {MixPathAvx2})
+    for (MixPath p : {MixPathAvx2, MixPathAvx512})
         if (SelectMixPath(p)) paths.push_back(p);
     SelectMixPath(MixPathBest);
     return paths;
