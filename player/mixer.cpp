@@ -389,9 +389,60 @@ __attribute__((target("avx2"))) void FoldAvx2(std::int64_t* mix, const std::int3
 }
 #endif
 
+void ConvertPartialPortable(const std::int32_t* mix, std::int16_t* out, int count,
+                            std::uint32_t master, std::uint32_t sum[2])
+{
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t q = OutputMagnitude(mix[i], master);
+        sum[i & 1] += q;
+        out[i] = static_cast<std::int16_t>(mix[i] < 0 ? -std::int32_t(q) : std::int32_t(q));
+    }
+}
+
+#if defined(__x86_64__)
+// Eight 32-bit mix values to eight outputs in 32-bit lanes, the arithmetic of OutputLanes.
+__attribute__((target("avx2"))) inline __m256i OutputLanes32(__m256i x, __m256i master,
+                                                             __m256i& sums)
+{
+    __m256i negative = _mm256_srai_epi32(x, 31);
+    __m256i m = _mm256_min_epu32(_mm256_abs_epi32(x), _mm256_set1_epi32(ClampFrom));
+    __m256i n = _mm256_srli_epi32(_mm256_add_epi32(m, _mm256_set1_epi32(OutputDivisor / 2)), 5);
+    const __m256i over = _mm256_set1_epi64x(Over255);
+    __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(n, over), 32);
+    __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(n, 32), over); // quotient in the top half
+    __m256i q = _mm256_min_epu32(_mm256_blend_epi32(even, odd, 0xAA), _mm256_set1_epi32(32767));
+    q = _mm256_srli_epi32(_mm256_mullo_epi32(q, master), 15);
+    sums = _mm256_add_epi32(sums, q);
+    return _mm256_sub_epi32(_mm256_xor_si256(q, negative), negative);
+}
+
+__attribute__((target("avx2"))) void ConvertPartialAvx2(const std::int32_t* mix, std::int16_t* out,
+                                                        int count, std::uint32_t master,
+                                                        std::uint32_t sum[2])
+{
+    const __m256i scale = _mm256_set1_epi32(static_cast<int>(master));
+    __m256i sums = _mm256_setzero_si256(); // left, right, left, right, ...
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i* in = reinterpret_cast<const __m256i*>(mix + i);
+        __m256i a = OutputLanes32(_mm256_loadu_si256(in), scale, sums);
+        __m256i b = OutputLanes32(_mm256_loadu_si256(in + 1), scale, sums);
+        __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), packed);
+    }
+    alignas(32) std::uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+    sum[0] += lanes[0] + lanes[2] + lanes[4] + lanes[6];
+    sum[1] += lanes[1] + lanes[3] + lanes[5] + lanes[7];
+    ConvertPartialPortable(mix + i, out + i, count - i, master, sum);
+}
+#endif
+
 using Folder = void (*)(std::int64_t*, const std::int32_t*, int);
 using Converter = void (*)(const std::int64_t*, std::int16_t*, int, std::uint32_t,
                            std::uint32_t[2]);
+using PartialConverter = void (*)(const std::int32_t*, std::int16_t*, int, std::uint32_t,
+                                  std::uint32_t[2]);
 
 using SegmentMixer = void (*)(Segment&, std::int64_t*, std::uint64_t);
 using PartialMixer = void (*)(Segment&, std::int32_t*, std::uint64_t);
@@ -401,12 +452,15 @@ struct Path {
     PartialMixer partial;
     Folder fold;
     Converter convert;
+    PartialConverter convertPartial;
 };
 constexpr Path Portable = {SegmentPortable<std::int64_t>, SegmentPortable<std::int32_t>,
-                           FoldPortable, ConvertPortable};
+                           FoldPortable, ConvertPortable, ConvertPartialPortable};
 #if defined(__x86_64__)
-constexpr Path Avx512 = {SegmentAvx2<std::int64_t>, SegmentAvx512, FoldAvx2, ConvertAvx2};
-constexpr Path Avx2 = {SegmentAvx2<std::int64_t>, SegmentAvx2<std::int32_t>, FoldAvx2, ConvertAvx2};
+constexpr Path Avx512 = {SegmentAvx2<std::int64_t>, SegmentAvx512, FoldAvx2, ConvertAvx2,
+                         ConvertPartialAvx2};
+constexpr Path Avx2 = {SegmentAvx2<std::int64_t>, SegmentAvx2<std::int32_t>, FoldAvx2, ConvertAvx2,
+                       ConvertPartialAvx2};
 #endif
 
 bool HasAvx2()
@@ -677,37 +731,54 @@ void ConvertMix(const std::int64_t* mix, std::int16_t* out, int count, std::uint
     Chosen.convert(mix, out, count, master, sum);
 }
 
-void MixVoices(std::int64_t* destination, int count)
+void ConvertPartial(const std::int32_t* mix, std::int16_t* out, int count, std::uint32_t master,
+                    std::uint32_t sum[2])
+{
+    Chosen.convertPartial(mix, out, count, master, sum);
+}
+
+bool MixVoicesInto(std::int32_t* partial, std::int64_t* mix, int count)
 {
     // Voices are summed in 32 bits, a few at a time, and folded into the 64-bit mix before the
     // bounds of their largest values could pass 2^31. A voice whose bound passes 2^30 (volumes
     // far beyond the normal range) goes straight to the mix: below it, sample times current
     // volume stays below 2^42, which the 32-bit rounding of the fast paths relies on.
     constexpr std::int64_t Room = INT32_MAX;
-    if (count > BlockFrames) { // longer than the partial sums: in pieces
-        MixVoices(destination, BlockFrames);
-        MixVoices(destination + 2 * BlockFrames, count - BlockFrames);
-        return;
-    }
-    std::memset(Partial, 0, sizeof(std::int32_t) * 2 * std::size_t(count));
+    bool wide = false;
     std::int64_t bound = 0;
-    auto fold = [&] {
-        Chosen.fold(destination, Partial, 2 * count);
-        std::memset(Partial, 0, sizeof(std::int32_t) * 2 * std::size_t(count));
-        bound = 0;
-    };
     int voices = 2 * Player.channels;
     for (int i = 0; i < voices; ++i) {
         Voice& v = Player.voices[i];
         if (!v.sample) continue;
         std::int64_t b = VoiceBound(v);
         if (b > Room / 2) {
-            MixVoice(v, destination, count);
+            MixVoice(v, mix, count);
+            wide = true;
             continue;
         }
-        if (bound + b > Room) fold();
+        if (bound + b > Room) {
+            Chosen.fold(mix, partial, 2 * count);
+            std::memset(partial, 0, sizeof(std::int32_t) * 2 * std::size_t(count));
+            bound = 0;
+            wide = true;
+        }
         bound += b;
-        MixVoice(v, Partial, count);
+        MixVoice(v, partial, count);
     }
-    if (bound > 0) Chosen.fold(destination, Partial, 2 * count);
+    return wide;
+}
+
+void MixVoices(std::int64_t* destination, int count)
+{
+    for (int done = 0; done < count; done += BlockFrames) {
+        int run = count - done < BlockFrames ? count - done : BlockFrames;
+        std::memset(Partial, 0, sizeof Partial);
+        MixVoicesInto(Partial, destination + 2 * done, run);
+        Chosen.fold(destination + 2 * done, Partial, 2 * run);
+    }
+}
+
+void FoldPartial(std::int64_t* mix, const std::int32_t* partial, int count)
+{
+    Chosen.fold(mix, partial, count);
 }

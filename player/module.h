@@ -199,6 +199,11 @@ std::uint32_t SamplesPerTickFor(int bpm);
 void UpdateVoice(ChannelState& ch, SampleBlock* sample);
 // Adds count frames of every active voice to destination (left, right, ...).
 void MixVoices(std::int64_t* destination, int count);
+// The same for at most BlockFrames frames into 32-bit partial sums (zero where they start),
+// which spill into mix (there the true sums are mix + partial) when they could overflow: true
+// when anything went to mix. FoldPartial adds count partial values into mix.
+bool MixVoicesInto(std::int32_t* partial, std::int64_t* mix, int count);
+void FoldPartial(std::int64_t* mix, const std::int32_t* partial, int count);
 // The inner loop the mixer runs: the best the processor offers (the default), or one pinned.
 // Every path gives the same bytes. False, with the path unchanged, when the processor lacks it.
 enum MixPath { MixPathBest, MixPathPortable, MixPathAvx2, MixPathAvx512 };
@@ -208,6 +213,9 @@ bool SelectMixPath(MixPath path);
 // sum[0] (left) and sum[1] (right).
 void ConvertMix(const std::int64_t* mix, std::int16_t* out, int count, std::uint32_t master,
                 std::uint32_t sum[2]);
+// The same from 32-bit sums.
+void ConvertPartial(const std::int32_t* mix, std::int16_t* out, int count, std::uint32_t master,
+                    std::uint32_t sum[2]);
 
 // ---------------------------------------------------------------------------------------------
 // Sequencer (sequencer.cpp)

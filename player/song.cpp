@@ -17,8 +17,9 @@ struct RenderState {
     bool loaded;
     char title[24];
     int framesMixed; // of the last block
-    // Summed in 64 bits: many full-level voices would overflow 32-bit sums long before the
-    // conversion clamps them.
+    // Summed in 32 bits a few voices at a time and in 64 bits beyond that: many full-level
+    // voices would overflow 32-bit sums long before the conversion clamps them.
+    std::int32_t partial[2 * BlockFrames];
     std::int64_t mix[2 * BlockFrames];
 };
 RenderState Render;
@@ -74,6 +75,8 @@ bool MixBlock()
 {
     const int b = Render.blockIndex;
     std::memset(Render.mix, 0, sizeof Render.mix);
+    std::memset(Render.partial, 0, sizeof Render.partial);
+    bool wide = false; // some of the block went to the 64-bit mix
     bool paused = Shared.paused.load(std::memory_order_relaxed) != 0;
     bool playing = true;
     int frame = 0;
@@ -89,7 +92,7 @@ bool MixBlock()
             int run = BlockFrames - frame;
             if (static_cast<std::uint32_t>(run) > Player.samplesLeft)
                 run = static_cast<int>(Player.samplesLeft);
-            MixVoices(Render.mix + 2 * frame, run);
+            wide |= MixVoicesInto(Render.partial + 2 * frame, Render.mix + 2 * frame, run);
             Shared.timeMs.fetch_add(static_cast<std::uint32_t>(run * 20 / 960),
                                     std::memory_order_relaxed);
             frame += run;
@@ -106,8 +109,14 @@ bool MixBlock()
 
     std::int64_t master = Shared.masterVolume.load(std::memory_order_relaxed);
     std::uint32_t sum[2] = {0, 0};
-    ConvertMix(Render.mix, Render.ring + 2 * BlockFrames * b, 2 * BlockFrames,
-               static_cast<std::uint32_t>(master), sum);
+    std::int16_t* out = Render.ring + 2 * BlockFrames * b;
+    if (wide) {
+        FoldPartial(Render.mix, Render.partial, 2 * BlockFrames);
+        ConvertMix(Render.mix, out, 2 * BlockFrames, static_cast<std::uint32_t>(master), sum);
+    } else {
+        ConvertPartial(Render.partial, out, 2 * BlockFrames, static_cast<std::uint32_t>(master),
+                       sum);
+    }
     Render.blockIndex = (b + 1) % RingBlocks;
     if (paused)
         Shared.levels[b].store(0, std::memory_order_relaxed);

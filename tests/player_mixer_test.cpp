@@ -423,54 +423,61 @@ TEST_F(MixPathTest, VoicesOfEveryKindSumAlike)
     }
 }
 
-TEST_F(MixPathTest, ModulesRenderTheSameBytes)
+TEST_F(MixPathTest, ModulesRenderTheSameBytesAndLevels)
 {
     auto paths = OtherPaths();
     if (paths.empty()) GTEST_SKIP() << "only the portable path on this processor";
-    // eight channels over eight octaves (steps below 1 to above 2), forward and ping-pong
-    // loops, 8 and 16 bits, slides, ramp tremolo and panning
-    xm::Module m;
-    m.channels = 8;
-    m.tempo = 3;
-    m.AddPattern(32);
-    for (int i = 0; i < 2; ++i) {
-        xm::Sample s;
-        for (int k = 0; k < 700; ++k)
-            s.data.push_back(i == 0 ? (k * 37) % 255 - 127 : ((k * 7919) % 65536) - 32768);
-        s.is16Bit = i == 1;
-        s.loopType = static_cast<std::uint8_t>(1 + i);
-        s.loopStart = 50;
-        s.loopLength = 600 - 590 * i;
-        m.instruments.push_back(xm::SimpleInstrument(s));
-    }
-    for (int r = 0; r < 32; r += 2)
-        for (int c = 0; c < 8; ++c) {
-            std::uint8_t effect = c == 5 ? 0x07 : (c == 6 ? 0x0A : (c == 7 ? 0x08 : 0));
-            std::uint8_t param = c == 5 ? 0x4F : (c == 6 ? 0x0F : static_cast<std::uint8_t>(r * 8));
-            m.patterns[0].at(r, c) = {
-                xm::NoteOf(c, (r + c) % 12), static_cast<std::uint8_t>(1 + (r / 2 + c) % 2),
-                static_cast<std::uint8_t>(0x10 + (r * 5 + c * 9) % 65), effect, param};
+    // channels over eight octaves (steps below 1 to above 2), forward and ping-pong loops, 8
+    // and 16 bits, slides, ramp tremolo and panning; 40 channels sum beyond 32 bits
+    for (int channels : {8, 40}) {
+        SCOPED_TRACE(channels);
+        xm::Module m;
+        m.channels = channels;
+        m.tempo = 3;
+        m.AddPattern(32);
+        for (int i = 0; i < 2; ++i) {
+            xm::Sample s;
+            for (int k = 0; k < 700; ++k)
+                s.data.push_back(i == 0 ? (k * 37) % 255 - 127 : ((k * 7919) % 65536) - 32768);
+            s.is16Bit = i == 1;
+            s.loopType = static_cast<std::uint8_t>(1 + i);
+            s.loopStart = 50;
+            s.loopLength = 600 - 590 * i;
+            m.instruments.push_back(xm::SimpleInstrument(s));
         }
-    m.patterns[0].at(0, 5).effect = 0x0E;
-    m.patterns[0].at(0, 5).param = 0x47; // tremolo waveform: ramp
-    auto render = [&](MixPath path) {
-        EXPECT_TRUE(SelectMixPath(path));
-        EXPECT_TRUE(Load(m));
-        RewindRing();
-        std::vector<std::int16_t> out;
-        for (int b = 0; b < 40; ++b) {
-            const std::int16_t* block = OutputBlock(NextRingBlock());
-            MixBlock();
-            out.insert(out.end(), block, block + 2 * BlockFrames);
+        for (int r = 0; r < 32; r += 2)
+            for (int c = 0; c < channels; ++c) {
+                int kind = c % 8;
+                std::uint8_t effect =
+                    kind == 5 ? 0x07 : (kind == 6 ? 0x0A : (kind == 7 ? 0x08 : 0));
+                std::uint8_t param =
+                    kind == 5 ? 0x4F : (kind == 6 ? 0x0F : static_cast<std::uint8_t>(r * 8));
+                m.patterns[0].at(r, c) = {
+                    xm::NoteOf(kind, (r + c) % 12), static_cast<std::uint8_t>(1 + (r / 2 + c) % 2),
+                    static_cast<std::uint8_t>(0x10 + (r * 5 + c * 9) % 65), effect, param};
+            }
+        m.patterns[0].at(0, 5).effect = 0x0E;
+        m.patterns[0].at(0, 5).param = 0x47; // tremolo waveform: ramp
+        auto render = [&](MixPath path) {
+            EXPECT_TRUE(SelectMixPath(path));
+            EXPECT_TRUE(Load(m));
+            RewindRing();
+            std::vector<std::int32_t> out; // every block's values, then its level pair
+            for (int b = 0; b < 40; ++b) {
+                int at = NextRingBlock();
+                MixBlock();
+                out.insert(out.end(), OutputBlock(at), OutputBlock(at) + 2 * BlockFrames);
+                out.push_back(static_cast<std::int32_t>(Shared.levels[at].load()));
+            }
+            ReleaseSong();
+            return out;
+        };
+        auto want = render(MixPathPortable);
+        EXPECT_GT(*std::max_element(want.begin(), want.end()), 1000); // it does play
+        for (MixPath p : paths) {
+            SCOPED_TRACE(p);
+            EXPECT_EQ(render(p), want);
         }
-        ReleaseSong();
-        return out;
-    };
-    auto want = render(MixPathPortable);
-    EXPECT_GT(*std::max_element(want.begin(), want.end()), 1000); // it does play
-    for (MixPath p : paths) {
-        SCOPED_TRACE(p);
-        EXPECT_EQ(render(p), want);
     }
 }
 
