@@ -96,12 +96,29 @@ void SegmentPortable(Segment& g, Sum* out, std::uint64_t frames)
 }
 
 #if defined(__x86_64__)
+// Moves the segment on by frames that a vector loop mixed.
+inline void Advance(Segment& g, std::uint64_t frames)
+{
+    g.position += static_cast<Fixed32_32>(frames) * g.step;
+    g.left += static_cast<std::int32_t>(frames) * g.deltaLeft;
+    g.right += static_cast<std::int32_t>(frames) * g.deltaRight;
+}
+
 // data[index] and data[index + 1] as one little-endian word.
 inline int PairAt(const std::int16_t* data, Fixed32_32 pos)
 {
     int w;
     std::memcpy(&w, data + (pos >> Fixed32_32FracBits), 4);
     return w;
+}
+
+// The neighbour pairs of four frames from `at` on, by four loads.
+__attribute__((target("avx2"))) inline __m128i FourPairs(const Segment& g, Fixed32_32 at)
+{
+    __m128i pair = _mm_cvtsi32_si128(PairAt(g.data, at));
+    pair = _mm_insert_epi32(pair, PairAt(g.data, at + g.step), 1);
+    pair = _mm_insert_epi32(pair, PairAt(g.data, at + 2 * g.step), 2);
+    return _mm_insert_epi32(pair, PairAt(g.data, at + 3 * g.step), 3);
 }
 
 // Four frames at a time in 64-bit lanes, the same arithmetic as the portable loop:
@@ -147,10 +164,7 @@ __attribute__((target("avx2"))) inline void GroupsAvx2(Segment& g, Sum* out, std
             __m128i pick = _mm_add_epi8(_mm_shuffle_epi8(offset, spread), bytes);
             pair = _mm_shuffle_epi8(window, pick);
         } else {
-            pair = _mm_cvtsi32_si128(PairAt(g.data, at));
-            pair = _mm_insert_epi32(pair, PairAt(g.data, at + g.step), 1);
-            pair = _mm_insert_epi32(pair, PairAt(g.data, at + 2 * g.step), 2);
-            pair = _mm_insert_epi32(pair, PairAt(g.data, at + 3 * g.step), 3);
+            pair = FourPairs(g, at);
         }
         at += 4 * g.step;
         // 32 a and b - a by multiply-adds of the 16-bit halves
@@ -185,10 +199,7 @@ __attribute__((target("avx2"))) inline void GroupsAvx2(Segment& g, Sum* out, std
             right = _mm256_add_epi32(right, right4);
         }
     }
-    const std::uint64_t done = 4 * groups;
-    g.position += static_cast<Fixed32_32>(done) * g.step;
-    g.left += static_cast<std::int32_t>(done) * g.deltaLeft;
-    g.right += static_cast<std::int32_t>(done) * g.deltaRight;
+    Advance(g, 4 * groups);
 }
 
 template <class Sum>
@@ -241,15 +252,7 @@ MIXER_AVX512 inline void GroupsAvx512(Segment& g, std::int32_t* out, std::uint64
                                              _mm256_set1_epi32(0x10000));
             pair = _mm256_permutexvar_epi16(words, window);
         } else {
-            __m128i lo = _mm_cvtsi32_si128(PairAt(g.data, at));
-            lo = _mm_insert_epi32(lo, PairAt(g.data, at + g.step), 1);
-            lo = _mm_insert_epi32(lo, PairAt(g.data, at + 2 * g.step), 2);
-            lo = _mm_insert_epi32(lo, PairAt(g.data, at + 3 * g.step), 3);
-            __m128i hi = _mm_cvtsi32_si128(PairAt(g.data, at + 4 * g.step));
-            hi = _mm_insert_epi32(hi, PairAt(g.data, at + 5 * g.step), 1);
-            hi = _mm_insert_epi32(hi, PairAt(g.data, at + 6 * g.step), 2);
-            hi = _mm_insert_epi32(hi, PairAt(g.data, at + 7 * g.step), 3);
-            pair = _mm256_set_m128i(hi, lo);
+            pair = _mm256_set_m128i(FourPairs(g, at + 4 * g.step), FourPairs(g, at));
         }
         at += 8 * g.step;
         __m512i pairs = _mm512_cvtepu32_epi64(pair);
@@ -269,10 +272,7 @@ MIXER_AVX512 inline void GroupsAvx512(Segment& g, std::int32_t* out, std::uint64
             right = _mm512_add_epi32(right, right8);
         }
     }
-    const std::uint64_t done = 8 * groups;
-    g.position += static_cast<Fixed32_32>(done) * g.step;
-    g.left += static_cast<std::int32_t>(done) * g.deltaLeft;
-    g.right += static_cast<std::int32_t>(done) * g.deltaRight;
+    Advance(g, 8 * groups);
 }
 
 MIXER_AVX512 void SegmentAvx512(Segment& g, std::int32_t* out, std::uint64_t frames)
