@@ -1,7 +1,8 @@
 // mixer.cpp -- the voice mixer: channel state into voice step and volumes (UpdateVoice), every
 // active voice summed into the mix buffer with linear interpolation, 64-frame volume ramps and
 // forward or ping-pong loops (MixVoices), and the mix into 16-bit output (ConvertMix); each
-// inner loop in a portable form and an AVX2 one chosen at run time, giving the same bytes.
+// inner loop in a portable form and AVX2 and AVX-512 ones chosen at run time, all giving the
+// same bytes.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -24,6 +25,8 @@ constexpr int VoiceVolumeShift = 29;
 // comes down by 2^12 into the mix, so a full-volume voice (V = 8160) mixes as loud as 127
 // did in a 7-bit volume: 127.5 against 127.
 constexpr int ScaleShift = 11;
+// The interpolation's (b - a) x (fraction >> 1) comes down to 5 fraction bits.
+constexpr int InterpolationShift = 26;
 constexpr Fixed32_32 SlowestStepFraction = 3579136; // about 40 Hz at 48 kHz
 
 void SetTargets(Voice& v)
@@ -64,7 +67,7 @@ inline std::int64_t Interpolated(const std::int16_t* data, Fixed32_32 pos)
     std::int64_t a = data[pos >> Fixed32_32FracBits];
     std::int64_t b = data[(pos >> Fixed32_32FracBits) + 1];
     std::uint32_t frac = static_cast<std::uint32_t>(pos);
-    return 32 * a + (((b - a) * std::int64_t(frac >> 1)) >> 26);
+    return 32 * a + (((b - a) * std::int64_t(frac >> 1)) >> InterpolationShift);
 }
 
 // One segment of a voice: frames that read inside the loop and its guard at one step, with
@@ -170,7 +173,8 @@ __attribute__((target("avx2"))) inline void GroupsAvx2(Segment& g, Sum* out, std
         // 32 a and b - a by multiply-adds of the 16-bit halves
         __m256i pairs = _mm256_cvtepu32_epi64(pair);
         __m256i d = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x0001FFFF));
-        __m256i term = _mm256_srli_epi64(_mm256_mul_epi32(d, _mm256_srli_epi32(pos, 1)), 26);
+        __m256i term =
+            _mm256_srli_epi64(_mm256_mul_epi32(d, _mm256_srli_epi32(pos, 1)), InterpolationShift);
         __m256i s = _mm256_add_epi32(_mm256_madd_epi16(pairs, _mm256_set1_epi32(32)), term);
         __m256i pl = _mm256_mul_epi32(s, left);
         __m256i pr = _mm256_mul_epi32(s, right);
@@ -257,7 +261,8 @@ MIXER_AVX512 inline void GroupsAvx512(Segment& g, std::int32_t* out, std::uint64
         at += 8 * g.step;
         __m512i pairs = _mm512_cvtepu32_epi64(pair);
         __m512i d = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x0001FFFF));
-        __m512i term = _mm512_srli_epi64(_mm512_mul_epi32(d, _mm512_srli_epi32(pos, 1)), 26);
+        __m512i term =
+            _mm512_srli_epi64(_mm512_mul_epi32(d, _mm512_srli_epi32(pos, 1)), InterpolationShift);
         __m512i s = _mm512_add_epi32(_mm512_madd_epi16(pairs, _mm512_set1_epi32(32)), term);
         __m512i pl = _mm512_mul_epi32(s, left);
         __m512i pr = _mm512_mul_epi32(s, right);
