@@ -129,7 +129,7 @@ TEST_F(MixerTest, VoiceVolumeFollowsTheExactProductOfItsFactors)
         ch.panning = c.panning;
         ch.fadeout = c.fadeout;
         Player.globalVolume = c.global;
-        UpdateVoice(ch, &EmptySample);
+        UpdateVoice(ch, nullptr); // no trigger: the sample is not used
         // 8160 is a full-volume voice
         double exact = 8160.0 * c.volume / 64 * c.envelope / 64 * c.global / 64 * c.fadeout / 65536;
         EXPECT_NEAR(voice.targetLeft + voice.targetRight, exact, exact / 64);
