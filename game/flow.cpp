@@ -123,15 +123,18 @@ void RaceFrame()
 
 bool RaceDone() { return Flow.raceDone; }
 
-// With FROSTRALLY_RACE_REPORT set, the end of the race says how long it ran on the step clock
-// and how many frames and steps that took, and where the car got to: for checking the pace of
+// With FROSTRALLY_RACE_REPORT set, the end of the race says how long it ran on the step clock,
+// how many frames and steps that took, how many steps' time frames too slow to catch up gave up,
+// and where the car got to: for checking the pace of
 // the real game from outside.
 static void ReportRace()
 {
     if (!std::getenv("FROSTRALLY_RACE_REPORT")) return;
-    std::fprintf(stderr, "frostrally: race of %.3f s: %d frames, %ld steps, segment %d at %d\n",
-                 StepClockSeconds() - Flow.raceStart, Flow.raceFrame, Flow.raceSteps,
-                 int(Game.segmentIndex), int(Game.segmentPos));
+    std::fprintf(
+        stderr,
+        "frostrally: race of %.3f s: %d frames, %ld steps, %.0f dropped, segment %d at %d\n",
+        StepClockSeconds() - Flow.raceStart, Flow.raceFrame, Flow.raceSteps, Flow.steps.dropped,
+        int(Game.segmentIndex), int(Game.segmentPos));
 }
 
 void ShutDown()

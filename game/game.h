@@ -142,9 +142,10 @@ constexpr int StepsPerSecond = 60;
 constexpr int MaxStepsPerFrame = 8;
 
 struct StepClock {
-    double last;  // the step clock's time at the last frame, in seconds
-    double owed;  // steps of time passed and not yet run (negative: run ahead)
-    bool running; // false until the first frame
+    double last;    // the step clock's time at the last frame, in seconds
+    double owed;    // steps of time passed and not yet run (negative: run ahead)
+    double dropped; // steps of time given up because frames were too slow to catch up
+    bool running;   // false until the first frame
 };
 
 // The race steps the frame at `now` (seconds on the step clock) runs: as many as 1/60 s have

@@ -6,7 +6,7 @@
 int StepsDue(StepClock& clock, double now)
 {
     if (!clock.running) {
-        clock = {now, 0.0, true};
+        clock = {now, 0.0, 0.0, true};
         return 1;
     }
     clock.owed += (now - clock.last) * StepsPerSecond;
@@ -18,6 +18,9 @@ int StepsDue(StepClock& clock, double now)
     clock.owed -= steps;
     // Time beyond the last step a slow frame may run is lost: the race then runs slow rather than
     // jump.
-    if (clock.owed > 0.5) clock.owed = 0;
+    if (clock.owed > 0.5) {
+        clock.dropped += clock.owed;
+        clock.owed = 0;
+    }
     return steps;
 }

@@ -37,13 +37,14 @@ END=$(date +%s.%N)
 wait_exit "$GAME_PID" 20 || { cat "$E2E_TMP/err" >&2; fail "the game did not end on Escape"; }
 GAME_PID=
 
-# frostrally: race of S s: F frames, N steps, segment I at P
+# frostrally: race of S s: F frames, N steps, D dropped, segment I at P
 REPORT=$(grep '^frostrally: race of' "$E2E_TMP/err") || { cat "$E2E_TMP/err" >&2; fail "no race report"; }
 echo "$REPORT"
-read -r SECONDS_RUN FRAMES STEPS < <(echo "$REPORT" | sed -E 's/.*race of ([0-9.]+) s: ([0-9]+) frames, ([0-9]+) steps.*/\1 \2 \3/')
-python3 - "$SECONDS_RUN" "$FRAMES" "$STEPS" "$START" "$END" <<'EOF' || fail "pace: $REPORT"
+read -r SECONDS_RUN FRAMES STEPS DROPPED < <(echo "$REPORT" |
+    sed -E 's/.*race of ([0-9.]+) s: ([0-9]+) frames, ([0-9]+) steps, ([0-9]+) dropped.*/\1 \2 \3 \4/')
+python3 - "$SECONDS_RUN" "$FRAMES" "$STEPS" "$DROPPED" "$START" "$END" <<'EOF' || fail "pace: $REPORT"
 import sys
-seconds, frames, steps, start, end = (float(v) for v in sys.argv[1:])
+seconds, frames, steps, dropped, start, end = (float(v) for v in sys.argv[1:])
 wall = end - start
 # The race's own clock is wall time: it ran about as long as the keys were held.
 if not (wall - 1.5 <= seconds <= wall + 1.5):
@@ -53,11 +54,14 @@ print(f"{fps:.1f} frames a second, {sps:.1f} steps a second")
 # Never faster than 60 presented frames a second, and drawing all the while.
 if not (5 <= fps <= 62):
     sys.exit(f"{fps:.1f} frames a second")
-# 60 steps a second, or 8 a frame where frames take longer than 8 steps' time (the race then
-# runs slow rather than jump), with room for a loaded machine; one step a frame fails this
-# unless the frames come at about 60 a second.
-wanted = min(60.0, 8 * fps)
-if not (0.85 * wanted <= sps <= 64):
-    sys.exit(f"{sps:.1f} steps a second, wanted {wanted:.1f}")
+# 60 steps a second of wall time: those run, and those whose time frames slower than 8 steps
+# gave up (the race then runs slow rather than jump; a loaded machine has such frames). One step
+# a frame fails this unless the frames come at about 60 a second.
+print(f"{sps:.1f} steps a second run, {dropped / seconds:.1f} given up")
+if not (54 <= (steps + dropped) / seconds <= 64):
+    sys.exit(f"{(steps + dropped) / seconds:.1f} steps a second run or given up")
+# Steps are given up only by frames that took longer than 8 steps.
+if dropped > 0 and frames / seconds > 40:
+    sys.exit(f"{dropped:.0f} steps given up at {fps:.1f} frames a second")
 EOF
 echo "PASS"

@@ -39,6 +39,7 @@ struct Measured {
     int frames;             // measured frames
     long steps;             // race steps they ran
     int minSteps, maxSteps; // per frame
+    double dropped;         // steps of time given up
 };
 
 // Runs 60 frames that take probeSeconds each to draw (while the pacer watches vertical sync) and
@@ -48,10 +49,13 @@ Measured RunFrames(double probeSeconds, double drawSeconds, double jitter, int f
 {
     const int probe = 60, warmUp = probe + 60;
     StepClock clock{};
-    Measured run{0, frames, 0, 1 << 30, 0};
-    double start = 0;
+    Measured run{0, frames, 0, 1 << 30, 0, 0};
+    double start = 0, droppedBefore = 0;
     for (int i = 0; i < warmUp + frames; ++i) {
-        if (i == warmUp) start = sim.now;
+        if (i == warmUp) {
+            start = sim.now;
+            droppedBefore = clock.dropped;
+        }
         const int steps = StepsDue(clock, sim.now);
         if (i >= warmUp) {
             run.steps += steps;
@@ -62,6 +66,7 @@ Measured RunFrames(double probeSeconds, double drawSeconds, double jitter, int f
         PaceFrame();
     }
     run.seconds = sim.now - start;
+    run.dropped = clock.dropped - droppedBefore;
     return run;
 }
 
@@ -102,6 +107,8 @@ TEST(Pacing, FramesAndStepsKeepTheirRates)
         EXPECT_EQ(CurrentPacing(), c.pacing);
         EXPECT_NEAR(run.frames / run.seconds, c.framesPerSecond, c.framesPerSecond * 0.02);
         EXPECT_NEAR(double(run.steps) / run.seconds, c.stepsPerSecond, c.stepsPerSecond * 0.02);
+        // Every 60th of a second is either run or, past 8 steps a frame, given up.
+        EXPECT_NEAR((double(run.steps) + run.dropped) / run.seconds, 60, 1.2);
         EXPECT_EQ(run.minSteps, c.minSteps);
         EXPECT_EQ(run.maxSteps, c.maxSteps);
     }
