@@ -157,8 +157,16 @@ void BatchQuad(int x0, int y0, int x1, int y1, const float rgba[4], const float 
     // the quad and the line, is still right.
     const int layer = Open(visible ? QuadLayer(cx0, cy0, cx1, cy1) : 0);
     if (visible)
-        for (int y = cy0; y < cy1; ++y)
+        for (int y = cy0; y < cy1; ++y) {
+            // What the quad covers whole matters no more: whatever overlaps it later overlaps
+            // the quad too, in a layer as high. Keeping the crowded rows' lists short.
+            std::vector<Span>& row = Batch.rows[y];
+            std::erase_if(row, [&](const Span& s) {
+                return (s.id && !Batch.shown[s.id - 1]) ||
+                       (!s.id && s.x0 >= cx0 && s.x1 <= cx1 && s.layer <= layer);
+            });
             Remember(y, {cx0, cx1, layer, 0, false});
+        }
     // The corners in the order DrawBox has always given them.
     AddQuad(layer, 0, float(x0), float(y0), float(x1), float(y1), rgba);
     if (visible)
