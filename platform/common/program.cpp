@@ -1,4 +1,10 @@
-// program.cpp -- the command line and the end of the program
+// program.cpp -- the command line, the end of the program, and the signals that end it
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -8,6 +14,37 @@ static struct {
     char** argv = nullptr;
     void (*cleanup)() = nullptr;
 } Program;
+
+// Written by the signal handler, read by the main thread: lock-free words only.
+static std::atomic<int> PendingSignal{0};
+static std::atomic<bool> EndAtOnce{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+static const int EndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Writes "frostrally: ended by SIGNAME" with calls that are safe inside a signal handler.
+static void SayEndedBy(int sig)
+{
+    const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+    char line[48] = "frostrally: ended by ";
+    std::size_t used = strlen(line);
+    std::size_t length = strlen(name);
+    memcpy(line + used, name, length);
+    line[used + length] = '\n';
+    ssize_t written = write(STDERR_FILENO, line, used + length + 1);
+    (void)written;
+}
+
+static void OnEndSignal(int sig)
+{
+    if (EndAtOnce.load(std::memory_order_relaxed)) {
+        // Waiting in a modal box: the main thread is not coming back to look.
+        SayEndedBy(sig);
+        _exit(128 + sig);
+    }
+    int none = 0;
+    PendingSignal.compare_exchange_strong(none, sig, std::memory_order_relaxed);
+}
 
 void InitPlatform(int argc, char** argv)
 {
@@ -30,4 +67,29 @@ void EndProgramWith(int code)
         cleanup();
     }
     std::exit(code);
+}
+
+void CatchEndSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : EndSignals)
+        sigaction(sig, &action, nullptr);
+}
+
+void SignalsEndAtOnce(bool atOnce)
+{
+    EndAtOnce.store(atOnce, std::memory_order_relaxed);
+    // A signal that came just before the box went up is not left waiting behind it.
+    if (atOnce) EndOnSignal();
+}
+
+void EndOnSignal()
+{
+    int sig = PendingSignal.load(std::memory_order_relaxed);
+    if (sig == 0) return;
+    SayEndedBy(sig);
+    EndProgramWith(128 + sig);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/quiet.h"
 #include "platform/common/wavefile.h"
 #include "platform/little_endian.h"
 #include "platform/platform.h"
@@ -82,6 +83,7 @@ ALenum FormatOf(const WaveImage& w)
 void InitSound()
 {
     if (Sound.device) return;
+    QuietSoundLibraries();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return;
     ALCcontext* context = alcCreateContext(device, nullptr);

@@ -26,6 +26,7 @@ static struct {
     bool offerFullscreen = false;
     int hiddenCursor = 0;
     WindowStyle style = WindowCaptioned;
+    int width = 0, height = 0; // the client size asked for
     bool tiny = false;
     bool noDrawing = false; // no GL context at all: every drawing call does nothing
     bool videoUp = false;
@@ -127,10 +128,24 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
         return false;
     }
     Scripted.style = style;
+    Scripted.width = width;
+    Scripted.height = height;
     return true;
 }
 
 void* NativeWindowOf(int number) { return number == 0 ? Scripted.window : nullptr; }
+
+// The size asked for, also on a tiny surface: the engine draws as into a window of that size.
+void QueryDrawableSize(int number, int* width, int* height)
+{
+    int w = 0, h = 0;
+    if (number == 0 && Scripted.window) {
+        w = Scripted.width;
+        h = Scripted.height;
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+}
 
 void CloseAppWindow(int number)
 {
@@ -149,6 +164,11 @@ void CreateGLContext(int number)
         SDL_GL_MakeCurrent(Scripted.window, Scripted.context);
     else
         std::fprintf(stderr, "scripted back end: no GL context: %s\n", SDL_GetError());
+}
+
+void* GLFunction(const char* name)
+{
+    return Scripted.context ? SDL_GL_GetProcAddress(name) : nullptr;
 }
 
 void DeleteGLContext()
