@@ -271,9 +271,10 @@ void CloseAllWindows()
         Sdl.fullscreenWindow = nullptr;
     }
     if (Sdl.videoUp) {
-        // Leaving video also puts the screen back into the mode it had.
+        // Destroying the full-screen window has put the screen back into the mode it had.
+        // SDL's video itself stays up until the process ends: leaving it would unload the GL
+        // driver, whose lasting allocations the leak checker would then report as lost.
         StopKeyWatch();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         Sdl.videoUp = false;
     }
 }
