@@ -28,6 +28,7 @@ static struct {
     WindowStyle style = WindowCaptioned;
     int width = 0, height = 0; // the client size asked for
     bool tiny = false;
+    int surfaceWidth = 0, surfaceHeight = 0; // a drawable of another size than asked for
     bool noDrawing = false; // no GL context at all: every drawing call does nothing
     bool videoUp = false;
     SDL_Window* window = nullptr;
@@ -89,6 +90,11 @@ void ScriptOfferFullscreen(bool offered) { Scripted.offerFullscreen = offered; }
 int ScriptHiddenCursorCount() { return Scripted.hiddenCursor; }
 WindowStyle ScriptWindowStyle() { return Scripted.style; }
 void ScriptUseTinySurface(bool tiny) { Scripted.tiny = tiny; }
+void ScriptUseSurfaceSize(int width, int height)
+{
+    Scripted.surfaceWidth = width;
+    Scripted.surfaceHeight = height;
+}
 void ScriptSkipDrawing(bool skip) { Scripted.noDrawing = skip; }
 void ScriptSetPresentHook(void (*hook)()) { Scripted.presentHook = hook; }
 void ScriptSetWaveClock(void (*advance)()) { Scripted.waveClock = advance; }
@@ -119,8 +125,9 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
 {
     if (number != 0 || Scripted.window || !StartVideo()) return false;
     SetGLAttributes();
-    int w = Scripted.tiny ? TinySurface : width;
-    int h = Scripted.tiny ? TinySurface : height;
+    bool resized = Scripted.surfaceWidth > 0 && Scripted.surfaceHeight > 0;
+    int w = Scripted.tiny ? TinySurface : resized ? Scripted.surfaceWidth : width;
+    int h = Scripted.tiny ? TinySurface : resized ? Scripted.surfaceHeight : height;
     Scripted.window =
         SDL_CreateWindow(title ? title : "", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!Scripted.window) {
@@ -128,14 +135,15 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
         return false;
     }
     Scripted.style = style;
-    Scripted.width = width;
-    Scripted.height = height;
+    Scripted.width = resized ? w : width;
+    Scripted.height = resized ? h : height;
     return true;
 }
 
 void* NativeWindowOf(int number) { return number == 0 ? Scripted.window : nullptr; }
 
-// The size asked for, also on a tiny surface: the engine draws as into a window of that size.
+// The size asked for, also on a tiny surface (the engine draws as into a window of that size),
+// or the size of a surface made larger or smaller on purpose.
 void QueryDrawableSize(int number, int* width, int* height)
 {
     int w = 0, h = 0;
