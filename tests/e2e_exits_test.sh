@@ -1,6 +1,7 @@
 #!/bin/bash
 # e2e_exits_test.sh -- every way out of a running race on its own X server: Escape (exit code 0),
-# SIGTERM and SIGINT (a one-line message, 128 + signal), the X server killed (a one-line message,
+# SIGTERM and SIGINT (a one-line message, 128 + signal; also while the first question waits),
+# the X server killed (a one-line message,
 # a non-zero code, no abort), and the window manager's close request, which does nothing. Each
 # goes through the game's clean-up, so in the sanitizer tree none leaves a sanitizer report.
 # Arguments: the build folder and the source folder.
@@ -22,6 +23,11 @@ export LSAN_OPTIONS="suppressions=$SOURCE/tests/helpers/lsan_system.supp${LSAN_O
 # A shell started in the background begins with SIGINT ignored, which the game would inherit:
 # the default is put back for it.
 race() {
+    # The windows of the game before are gone first, so that none of them is taken for ours.
+    for _ in $(seq 50); do
+        [ -z "$(windows_titled "$TITLE")" ] && break
+        sleep 0.1
+    done
     (trap - INT && exec "$GAME") >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
     GAME_PID=$!
     local box
@@ -32,7 +38,7 @@ race() {
         sleep 0.2
         windows_titled "$TITLE" | grep -q "^$box " || break
     done
-    WIN=$(wait_window "$TITLE" '800x600\+' 15) || fail "no game window"
+    WIN=$(wait_window "$TITLE" '800x600\+' 15) || fail "no game window: $(windows_titled "$TITLE"; cat "$E2E_TMP/err")"
     xdotool windowfocus --sync "$WIN" 2>/dev/null
     xdotool key --delay 100 Return 2>/dev/null
     sleep 1.5 # the race and its music are running
@@ -66,6 +72,19 @@ for sig in TERM INT; do
     kill -s "$sig" "$GAME_PID"
     ended "SIG$sig" $((128 + $(kill -l "$sig"))) "frostrally: ended by SIG$sig"
 done
+
+echo "SIGTERM while the full-screen question waits"
+(trap - INT && exec "$GAME") >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+GAME_PID=$!
+wait_window "$TITLE" '[0-9]+x[0-9]+\+' 15 >/dev/null || fail "no question box"
+kill -s TERM "$GAME_PID"
+ended "SIGTERM at the question" 143 "frostrally: ended by SIGTERM"
+# The box runs in a process of its own, which goes with the game.
+for _ in $(seq 20); do
+    [ -z "$(windows_titled "$TITLE")" ] && break
+    sleep 0.1
+done
+[ -z "$(windows_titled "$TITLE")" ] || fail "the question box stayed after the game ended"
 
 echo "the X server killed in the race"
 race
