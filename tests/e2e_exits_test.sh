@@ -9,15 +9,9 @@ set -u
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 . "$SOURCE/tests/helpers/x11.sh"
+. "$SOURCE/tests/helpers/game.sh"
 
-GAME=$BUILD/game/frostrally
-TITLE='.:frostrally:. .:VRK^TSL:.'
-[ -x "$GAME" ] || fail "no game at $GAME"
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
-
-export SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
-export LSAN_OPTIONS="suppressions=$SOURCE/tests/helpers/lsan_system.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$SOURCE/tests/helpers/lsan_system.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # race: starts the game, answers No, starts a race and lets it run; GAME_PID and WIN are set.
 # A shell started in the background begins with SIGINT ignored, which the game would inherit:
@@ -30,14 +24,7 @@ race() {
     done
     (trap - INT && exec "$GAME") >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
     GAME_PID=$!
-    local box
-    box=$(wait_window "$TITLE" '[0-9]+x[0-9]+\+' 15) || fail "no question box"
-    for _ in $(seq 30); do
-        sleep 0.3
-        xdotool key --window "$box" Escape 2>/dev/null
-        sleep 0.2
-        windows_titled "$TITLE" | grep -q "^$box " || break
-    done
+    answer "$TITLE" Escape
     WIN=$(wait_window "$TITLE" '800x600\+' 15) || fail "no game window: $(windows_titled "$TITLE"; cat "$E2E_TMP/err")"
     xdotool windowfocus --sync "$WIN" 2>/dev/null
     xdotool key --delay 100 Return 2>/dev/null

@@ -9,12 +9,7 @@ set -u
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 . "$SOURCE/tests/helpers/x11.sh"
-
-GAME=$BUILD/game/frostrally
-TITLE='.:frostrally:. .:VRK^TSL:.'
-[ -x "$GAME" ] || fail "no game at $GAME"
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
+. "$SOURCE/tests/helpers/game.sh"
 "$py" -c "import PIL" 2>/dev/null || fail "$py has no PIL (python3-pil)"
 
 # scaled SHOT WHAT: the shot shows the reference menu scaled to its size, bars beside it.
@@ -22,28 +17,10 @@ scaled() {
     "$py" "$SOURCE/tests/helpers/scaled_shot.py" "$1" "$E2E_TMP/menu.png" || fail "$2"
 }
 
-# The real back end must use X: with SDL_VIDEODRIVER=offscreen it would refuse to run.
-export SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 
 start_game() {
     "$GAME" "$@" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
     GAME_PID=$!
-}
-
-# answer TITLE KEY: finds the message box with that caption (not the 800 x 600 game window)
-# and answers it: Return is the default button (Yes, OK), Escape the cancel button (No).
-answer() {
-    local box
-    box=$(wait_window "$1" '[0-9]+x[0-9]+\+' 15) || fail "no box titled '$1'"
-    case $(windows_titled "$1" | grep "^$box ") in *" 800x600+"*) fail "'$1' is no box" ;; esac
-    # A box still being set up drops keys: answer again until it has gone.
-    for _ in $(seq 30); do
-        sleep 0.3
-        xdotool key --window "$box" "$2" 2>/dev/null
-        sleep 0.2
-        windows_titled "$1" | grep -q "^$box " || return 0
-    done
-    fail "the box '$1' did not take $2"
 }
 
 press() {
