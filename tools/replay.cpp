@@ -3,16 +3,20 @@
 // every frame, the sound calls, the road slices of chosen frames, pictures and the music.
 //
 //   replay --scenery N --keys FILE [--frames K] [--state] [--events] [--slices F]...
-//          [--shot F:PATH.png]... [--audio PATH.wav]
+//          [--shot F:PATH.png]... [--audio PATH.wav] [--realtime]
 //
 // FILE holds lines "COUNT KEYS": KEYS are letters of U, D, L, R held for COUNT race frames, or
 // "-" for none ('#' starts a comment). Without --frames the race ends with the script's last
-// frame; with it after K frames, holding no keys past the script's end.
+// frame; with it after K frames, holding no keys past the script's end. --realtime presents the
+// race frames at 60 a second, as the game does, so that the sound effects (heard through
+// OpenAL, e.g. its wave back end) play against the frames as a player hears them.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
@@ -37,6 +41,7 @@ static struct {
     bool state = false;
     bool events = false;
     bool audio = false;
+    bool realtime = false;
     std::string audioPath;
     std::vector<int> sliceFrames;
     std::vector<Shot> shots;
@@ -55,7 +60,8 @@ static struct {
     std::fprintf(stderr,
                  "replay: %s\n"
                  "usage: replay --scenery N --keys FILE [--frames K] [--state] [--events]\n"
-                 "              [--slices F]... [--shot F:PATH.png]... [--audio PATH.wav]\n",
+                 "              [--slices F]... [--shot F:PATH.png]... [--audio PATH.wav]\n"
+                 "              [--realtime]\n",
                  why);
     std::exit(2);
 }
@@ -102,6 +108,8 @@ static void ParseArguments(int argc, char** argv)
         } else if (arg == "--audio") {
             Replay.audio = true;
             Replay.audioPath = value();
+        } else if (arg == "--realtime") {
+            Replay.realtime = true;
         } else {
             Usage(("unknown argument " + arg).c_str());
         }
@@ -257,7 +265,10 @@ int main(int argc, char** argv)
     SetUpScenery();
     StartRace();
 
+    const auto raceStart = std::chrono::steady_clock::now();
     for (long frame = 1;; frame++) {
+        if (Replay.realtime)
+            std::this_thread::sleep_until(raceStart + std::chrono::microseconds(frame * 50000 / 3));
         std::uint32_t keys = frame <= static_cast<long>(Replay.script.size())
                                  ? Replay.script[static_cast<std::size_t>(frame - 1)]
                                  : 0;
