@@ -1,6 +1,6 @@
 // xmrender.cpp -- renders an XM module to a 48000 Hz 16-bit stereo WAV file through the code
-// path the game plays it with (file source, loader, MixBlock), optionally with a per-tick
-// state trace.
+// path the game plays it with (the module read into memory, loader, MixBlock), optionally
+// with a per-tick state trace.
 //   xmrender IN.xm OUT.wav [--seconds S] [--trace PATH]
 // Without --seconds the song plays once to its end, 20 minutes at most.
 #include <cstdio>
@@ -63,8 +63,17 @@ int main(int argc, char** argv)
     Shared.playOnce.store(once ? 1 : 0);
     Shared.paused.store(0);
     Shared.masterVolume.store(32768);
-    BlockIndex = 0;
-    if (!LoadSong(in, 0, SourceFile)) {
+    RewindRing();
+    // The module is read in one go and loaded from memory: the same bytes as the file source.
+    std::vector<std::uint8_t> image;
+    if (std::FILE* f = std::fopen(in, "rb")) {
+        std::uint8_t chunk[1 << 16];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            image.insert(image.end(), chunk, chunk + n);
+        std::fclose(f);
+    }
+    if (image.empty() || image.size() > 0xFFFFFFFFu ||
+        !LoadSong(image.data(), static_cast<std::uint32_t>(image.size()), SourceMemory)) {
         std::fprintf(stderr, "xmrender: %s is not a module the player can load\n", in);
         return 1;
     }
@@ -73,17 +82,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xmrender: cannot write %s\n", outPath);
         return 1;
     }
+    // Written straight from the ring, a whole turn of it at a time.
+    std::setvbuf(out, nullptr, _IONBF, 0);
     WriteWavHeader(out, 0);
 
     std::clock_t start = std::clock();
     std::uint64_t frames = 0;
+    std::uint64_t pending = 0; // frames rendered since the last write, ending at this block
     while (frames < wanted) {
-        int block = BlockIndex;
+        int block = NextRingBlock();
         bool going = MixBlock();
         std::uint64_t n = static_cast<std::uint64_t>(going ? BlockFrames : BlockFramesMixed());
         if (n > wanted - frames) n = wanted - frames;
-        std::fwrite(OutputRing + 2 * BlockFrames * block, 4, n, out);
+        pending += n;
         frames += n;
+        bool last = !going || frames >= wanted;
+        if (block == RingBlocks - 1 || last || n < BlockFrames) {
+            std::size_t from = static_cast<std::size_t>(BlockFrames) * block + n - pending;
+            std::fwrite(OutputRing() + 2 * from, 4, pending, out);
+            pending = 0;
+        }
         if (!going) break;
     }
     double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Shared.paused.store(0);
     // The first byte picks play-once, so the end-of-song path is exercised too.
     Shared.playOnce.store(size > 0 && (data[0] & 1) ? 1 : 0);
-    BlockIndex = 0;
+    RewindRing();
     // The second bit reads the module through the file source and its cache instead.
     bool loaded;
     if (size > 0 && (data[0] & 2)) {
