@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/shared/output.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------
@@ -714,10 +716,9 @@ int main(int argc, char** argv)
                      ModuleBytes);
         return 1;
     }
-    FILE* f = std::fopen(argv[1], "wb");
-    if (!f || std::fwrite(w.bytes.data(), 1, w.bytes.size(), f) != w.bytes.size() ||
-        std::fclose(f) != 0) {
-        std::fprintf(stderr, "compose_music: cannot write %s\n", argv[1]);
+    int error = 0;
+    if (!WriteWholeFile(argv[1], w.bytes.data(), w.bytes.size(), &error)) {
+        std::fprintf(stderr, "compose_music: cannot write %s: %s\n", argv[1], std::strerror(error));
         return 1;
     }
     std::printf("%s: %zu bytes; patterns", argv[1], w.bytes.size());
@@ -727,5 +728,5 @@ int main(int argc, char** argv)
     for (const Sample& s : samples)
         std::printf(" %s %zu", s.name, s.data.size());
     std::printf("\n");
-    return 0;
+    return FinishStdout("compose_music") ? 0 : 1;
 }

@@ -4,25 +4,18 @@
 //   xmrender IN.xm OUT.wav [--seconds S] [--trace PATH]
 // Without --seconds the song plays once to its end, 20 minutes at most.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
 #include "platform/platform.h"
 #include "player/song.h"
 #include "player/trace.h"
+#include "tools/shared/number.h"
+#include "tools/shared/output.h"
 
 namespace {
 
 constexpr double MaxSeconds = 20 * 60;
-
-void WriteWavHeader(std::FILE* f, std::uint32_t frames)
-{
-    std::uint8_t header[WaveFileHeaderBytes];
-    MakeWaveFileHeader(frames, header);
-    std::fwrite(header, 1, sizeof header, f);
-}
 
 int Usage()
 {
@@ -41,25 +34,16 @@ int main(int argc, char** argv)
     const char* tracePath = nullptr;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
-            seconds = std::atof(argv[++i]);
+            seconds = NumberArgument("xmrender", "--seconds", argv[++i], 0, MaxSeconds);
         else if (std::strcmp(argv[i], "--trace") == 0 && i + 1 < argc)
             tracePath = argv[++i];
         else
             return Usage();
     }
     bool once = seconds < 0;
-    if (once || seconds > MaxSeconds) seconds = MaxSeconds;
+    if (once) seconds = MaxSeconds;
     std::uint64_t wanted = static_cast<std::uint64_t>(seconds * 48000.0 + 0.5);
 
-    std::FILE* trace = nullptr;
-    if (tracePath) {
-        trace = std::fopen(tracePath, "w");
-        if (!trace) {
-            std::fprintf(stderr, "xmrender: cannot write %s\n", tracePath);
-            return 1;
-        }
-        SetTraceFile(trace);
-    }
     Shared.playOnce.store(once ? 1 : 0);
     Shared.paused.store(0);
     Shared.masterVolume.store(32768);
@@ -68,12 +52,22 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xmrender: %s is not a module the player can load\n", in);
         return 1;
     }
-    std::FILE* out = std::fopen(outPath, "wb");
-    if (!out) {
-        std::fprintf(stderr, "xmrender: cannot write %s\n", outPath);
+    // Both outputs are made under temporary names: a failed run leaves neither behind.
+    Output out, trace;
+    if (tracePath) {
+        if (!OpenOutput(trace, tracePath)) {
+            ReportOutputError("xmrender", trace);
+            return 1;
+        }
+        SetTraceFile(trace.file);
+    }
+    if (!OpenOutput(out, outPath) || !WriteOutputWavHeader(out, 0)) {
+        ReportOutputError("xmrender", out);
+        SetTraceFile(nullptr);
+        AbandonOutput(out);
+        AbandonOutput(trace);
         return 1;
     }
-    WriteWavHeader(out, 0);
 
     std::clock_t start = std::clock();
     std::uint64_t frames = 0;
@@ -82,21 +76,26 @@ int main(int argc, char** argv)
         bool going = MixBlock();
         std::uint64_t n = static_cast<std::uint64_t>(going ? BlockFrames : BlockFramesMixed());
         if (n > wanted - frames) n = wanted - frames;
-        std::fwrite(OutputRing + 2 * BlockFrames * block, 4, n, out);
+        if (!WriteOutput(out, OutputRing + 2 * BlockFrames * block, 4 * n)) break;
         frames += n;
         if (!going) break;
     }
     double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     ReleaseSong();
-    if (trace) {
-        SetTraceFile(nullptr);
-        std::fclose(trace);
+    SetTraceFile(nullptr);
+    WriteOutputWavHeader(out, frames);
+    // The two files are placed only when both were written.
+    Output* failed = !CloseOutput(out) ? &out : tracePath && !CloseOutput(trace) ? &trace : nullptr;
+    if (!failed && !(PlaceOutput(out) && (!tracePath || PlaceOutput(trace))))
+        failed = out.error ? &out : &trace;
+    if (failed) {
+        ReportOutputError("xmrender", *failed);
+        AbandonOutput(out);
+        AbandonOutput(trace);
+        return 1;
     }
-    std::fseek(out, 0, SEEK_SET);
-    WriteWavHeader(out, static_cast<std::uint32_t>(frames));
-    std::fclose(out);
     double audio = static_cast<double>(frames) / 48000.0;
     std::printf("%llu frames rendered, %.1f seconds of audio per second of CPU\n",
                 static_cast<unsigned long long>(frames), cpu > 0 ? audio / cpu : 0.0);
-    return 0;
+    return FinishStdout("xmrender") ? 0 : 1;
 }
