@@ -68,6 +68,8 @@ static struct {
     long total = 0; // frames of the runs read
     KeyRun current; // the run being played; count is what is left of it
     KeyRun next;    // the run after it (count 0: none)
+    bool racing = false;
+    std::string fault; // what was wrong with the script, once something was
 } Script;
 
 // ---------------------------------------------------------------------------------------------
@@ -128,11 +130,14 @@ static void ParseArguments(int argc, char** argv)
     if (!Replay.keysPath) Usage("--keys is missing");
 }
 
-// A fault in the key script: reported with its line, and the run ends with code 2.
-[[noreturn]] static void ScriptFault(const char* what)
+// A fault in the key script, with its line. Before the race it ends the run at once with code
+// 2; during the race (a script read from a pipe) the race ends first, then the run. False.
+static bool ScriptFault(const char* what)
 {
-    std::fprintf(stderr, "replay: %s:%d: %s\n", Replay.keysPath, Script.line, what);
-    AbandonOutput(Replay.audioOut);
+    if (!Script.fault.empty()) return false;
+    Script.fault = std::string(Replay.keysPath) + ":" + std::to_string(Script.line) + ": " + what;
+    if (Script.racing) return false;
+    std::fprintf(stderr, "replay: %s\n", Script.fault.c_str());
     std::exit(2);
 }
 
@@ -144,16 +149,16 @@ static bool ReadRun(KeyRun& run)
         Script.line++;
         std::size_t length = std::strlen(line);
         if (length + 1 == sizeof line && line[length - 1] != '\n' && !std::feof(Script.file))
-            ScriptFault("line too long");
+            return ScriptFault("line too long");
         if (char* hash = std::strchr(line, '#')) *hash = '\0';
         const char* spaces = " \t\r\n";
         char* count = std::strtok(line, spaces);
         if (!count) continue; // blank line
         char* keys = std::strtok(nullptr, spaces);
-        if (!keys || std::strtok(nullptr, spaces)) ScriptFault("expected COUNT KEYS");
+        if (!keys || std::strtok(nullptr, spaces)) return ScriptFault("expected COUNT KEYS");
         double frames = 0;
         if (!ReadNumber(count, 0, double(MaxFrames), true, &frames))
-            ScriptFault("COUNT is a whole number from 0 to 100000000");
+            return ScriptFault("COUNT is a whole number from 0 to 100000000");
         std::uint32_t mask = 0;
         if (std::strcmp(keys, "-") != 0) {
             for (const char* k = keys; *k; k++) {
@@ -162,22 +167,19 @@ static bool ReadRun(KeyRun& run)
                 case 'D': mask |= 1u << KeyDown; break;
                 case 'L': mask |= 1u << KeyLeft; break;
                 case 'R': mask |= 1u << KeyRight; break;
-                default: ScriptFault("keys are U, D, L, R or -");
+                default: return ScriptFault("keys are U, D, L, R or -");
                 }
             }
         }
         Script.total += static_cast<long>(frames);
-        if (Script.total > MaxFrames) ScriptFault("the script is longer than 100000000 frames");
+        if (Script.total > MaxFrames)
+            return ScriptFault("the script is longer than 100000000 frames");
         if (frames == 0) continue;
         run = {static_cast<long>(frames), mask};
         return true;
     }
-    if (std::ferror(Script.file)) {
-        std::fprintf(stderr, "replay: cannot read %s: %s\n", Replay.keysPath,
-                     std::strerror(errno ? errno : EIO));
-        AbandonOutput(Replay.audioOut);
-        std::exit(2);
-    }
+    if (std::ferror(Script.file))
+        ScriptFault((std::string("cannot read: ") + std::strerror(errno ? errno : EIO)).c_str());
     return false;
 }
 
@@ -359,9 +361,11 @@ int main(int argc, char** argv)
     SetUpScenery();
     StartRace();
 
+    Script.racing = true;
     for (long frame = 1;; frame++) {
         bool last = false;
         std::uint32_t keys = NextKeys(&last);
+        if (!Script.fault.empty()) break;
         if (Replay.frames >= 0 ? frame >= Replay.frames : last) keys |= 1u << KeyEscape;
         ScriptHoldKeys(keys);
         Replay.currentFrame = static_cast<int>(frame);
@@ -378,6 +382,11 @@ int main(int argc, char** argv)
     RaceFrameObserver = nullptr;
     ShutDown();
     if (!FinishStdout("replay")) Replay.failed = true;
+    if (!Script.fault.empty()) {
+        std::fprintf(stderr, "replay: %s\n", Script.fault.c_str());
+        AbandonOutput(Replay.audioOut);
+        return 2;
+    }
     for (const Shot& s : Replay.shots) {
         if (!s.taken) {
             std::fprintf(stderr, "replay: race frame %d never came: no %s\n", s.frame,
@@ -388,8 +397,8 @@ int main(int argc, char** argv)
     if (Replay.audio) {
         DrainAudio();
         WriteOutputWavHeader(Replay.audioOut, Replay.audioFrames);
-        if (Replay.failed) {
-            AbandonOutput(Replay.audioOut);
+        if (Replay.failed && !Replay.audioOut.error) {
+            AbandonOutput(Replay.audioOut); // complete, but the run as a whole failed
         } else if (!FinishOutput(Replay.audioOut)) {
             ReportOutputError("replay", Replay.audioOut);
             Replay.failed = true;
