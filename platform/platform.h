@@ -1,11 +1,17 @@
 // platform.h -- the operating system behind the game: program, window, keyboard, message boxes,
 // images, sounds, wave output, built-in resources and text conversion.
 //
-// Two back ends implement the window, keyboard, message box and wave output parts of this
-// contract and are chosen at link time: platform/sdl (the real game: SDL2 window, GL context,
-// keyboard, audio device) and platform/scripted (the replay harness and the tests: scripted keys,
-// offscreen GL, no frame pacing). platform/common holds what both share: images, sounds,
-// resources and text. Nothing outside platform/ includes SDL or OpenAL.
+// Each facility with a device behind it has one back end per kind of run, and the build links
+// exactly one of each (frostrally_link in the top CMakeLists.txt):
+//   window, pacing, keyboard, message boxes: platform/sdl (the real game: SDL2 window, GL
+//     context, keyboard) or platform/scripted (the replay harness, the tests and the tools:
+//     scripted keys, offscreen GL, no frame pacing);
+//   wave output: platform/sdl/waveout.cpp (an audio device) or platform/scripted/waveout.cpp
+//     (one frame's bytes per presented frame);
+//   sound effects: platform/openal/sound.cpp or platform/null/sound.cpp (silent).
+// platform/common holds what every run shares: the program, clock, images, resources, text and
+// the WAV format. Nothing outside platform/ can include SDL or OpenAL: the build keeps their
+// headers from every other library.
 #pragma once
 
 #include <cstddef>
@@ -59,9 +65,9 @@ void CloseAllWindows();
 // window and makes it current. Failures are not reported: drawing then has no effect.
 void CreateGLContext(int number);
 void DeleteGLContext();
-// Presents the back buffer. The game advances one step per presented frame and was made for a
-// 60 Hz display, so presenting is paced to 60 frames a second (by vertical sync where the
-// display runs at about 60 Hz, otherwise by a frame timer).
+// Presents the back buffer. The game advances one step per presented frame and its speeds are
+// set for 60 steps a second, so presenting is paced to 60 frames a second (by vertical sync where
+// the display runs at about 60 Hz, otherwise by a frame timer).
 void PresentFrame();
 // Gives up the rest of the time slice.
 void YieldProcessor();
@@ -147,8 +153,10 @@ bool QuerySoundPosition(int number, float* seconds);
 // Opens the output device. False when there is none.
 bool OpenWaveOut();
 // Starts playing `bytes` bytes at `ring` round and round, until ResetWaveOut. The ring must stay
-// valid and may be rewritten behind the play position. False on failure or when not open.
-bool WriteWaveLoop(const void* ring, std::uint32_t bytes);
+// valid and may be rewritten behind the play position, `blockBytes` at a time (a power of two
+// that divides `bytes`): a device that plays ahead of real time waits for whole blocks. False on
+// failure or when not open.
+bool WriteWaveLoop(const void* ring, std::uint32_t bytes, std::uint32_t blockBytes);
 // Bytes played since the loop was written (wraps at 2^32). It only moves past bytes the device
 // has already taken, so everything behind it may be rewritten.
 std::uint32_t WaveOutPosition();

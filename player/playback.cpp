@@ -173,7 +173,7 @@ int PlayModule(const void* source, std::uint32_t size, std::uint32_t flags)
     } while (BlockIndex != 0);
 
     Shared.stopRequest.store(0, std::memory_order_relaxed);
-    if (!Playback.deviceOpen || !WriteWaveLoop(OutputRing, RingBytes)) {
+    if (!Playback.deviceOpen || !WriteWaveLoop(OutputRing, RingBytes, BlockBytes)) {
         StopModule();
         return 0;
     }

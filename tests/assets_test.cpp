@@ -10,17 +10,11 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
+#include "platform/little_endian.h"
 #include "platform/platform.h"
 #include "tests/helpers/gl_fixture.h"
 
 namespace {
-
-std::uint32_t LE32(const std::uint8_t* p)
-{
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-unsigned LE16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
 
 struct Bytes {
     const std::uint8_t* data = nullptr;
@@ -99,14 +93,14 @@ TEST(AssetCatalogue, EveryPictureHasItsSizeAndFormat)
         Bytes b = Resource(e.name);
         ASSERT_GE(b.size, 54u);
         ASSERT_EQ(std::memcmp(b.data, "BM", 2), 0);
-        EXPECT_EQ(LE32(b.data + 14), 40u) << "information header";
-        EXPECT_EQ(static_cast<std::int32_t>(LE32(b.data + 18)), e.width);
-        EXPECT_EQ(std::abs(static_cast<std::int32_t>(LE32(b.data + 22))), e.height);
-        EXPECT_EQ(LE16(b.data + 26), 1u) << "planes";
-        EXPECT_EQ(static_cast<int>(LE16(b.data + 28)), e.bits);
-        EXPECT_EQ(LE32(b.data + 30), 0u) << "uncompressed";
+        EXPECT_EQ(ReadLE32(b.data + 14), 40u) << "information header";
+        EXPECT_EQ(static_cast<std::int32_t>(ReadLE32(b.data + 18)), e.width);
+        EXPECT_EQ(std::abs(static_cast<std::int32_t>(ReadLE32(b.data + 22))), e.height);
+        EXPECT_EQ(ReadLE16(b.data + 26), 1u) << "planes";
+        EXPECT_EQ(static_cast<int>(ReadLE16(b.data + 28)), e.bits);
+        EXPECT_EQ(ReadLE32(b.data + 30), 0u) << "uncompressed";
         std::size_t stride = (static_cast<std::size_t>(e.width) * e.bits + 31) / 32 * 4;
-        EXPECT_GE(b.size, LE32(b.data + 10) + stride * e.height) << "all the rows are there";
+        EXPECT_GE(b.size, ReadLE32(b.data + 10) + stride * e.height) << "all the rows are there";
 
         // And the image facility reads it at that size.
         Picture p = DecodeResource(e.name);
@@ -142,17 +136,17 @@ TEST(AssetCatalogue, EverySoundIs8BitMonoPcmWithItsRateAndLength)
         Bytes b = Resource(e.name);
         ASSERT_EQ(b.size, 44u + e.samples) << "a 44-byte header and one byte a sample";
         ASSERT_EQ(std::memcmp(b.data, "RIFF", 4), 0);
-        EXPECT_EQ(LE32(b.data + 4), b.size - 8);
+        EXPECT_EQ(ReadLE32(b.data + 4), b.size - 8);
         ASSERT_EQ(std::memcmp(b.data + 8, "WAVEfmt ", 8), 0);
-        EXPECT_EQ(LE32(b.data + 16), 16u);
-        EXPECT_EQ(LE16(b.data + 20), 1u) << "PCM";
-        EXPECT_EQ(LE16(b.data + 22), 1u) << "mono";
-        EXPECT_EQ(LE32(b.data + 24), e.rate);
-        EXPECT_EQ(LE32(b.data + 28), e.rate) << "bytes per second";
-        EXPECT_EQ(LE16(b.data + 32), 1u) << "block align";
-        EXPECT_EQ(LE16(b.data + 34), 8u) << "bits";
+        EXPECT_EQ(ReadLE32(b.data + 16), 16u);
+        EXPECT_EQ(ReadLE16(b.data + 20), 1u) << "PCM";
+        EXPECT_EQ(ReadLE16(b.data + 22), 1u) << "mono";
+        EXPECT_EQ(ReadLE32(b.data + 24), e.rate);
+        EXPECT_EQ(ReadLE32(b.data + 28), e.rate) << "bytes per second";
+        EXPECT_EQ(ReadLE16(b.data + 32), 1u) << "block align";
+        EXPECT_EQ(ReadLE16(b.data + 34), 8u) << "bits";
         ASSERT_EQ(std::memcmp(b.data + 36, "data", 4), 0);
-        EXPECT_EQ(LE32(b.data + 40), e.samples);
+        EXPECT_EQ(ReadLE32(b.data + 40), e.samples);
 
         // Not silence: the sound uses a good part of the 8-bit range.
         std::vector<int> s = Samples(b);

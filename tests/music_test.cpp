@@ -8,14 +8,12 @@
 #include <set>
 #include <string>
 
+#include "platform/little_endian.h"
 #include "platform/platform.h"
 #include "player/song.h"
 #include "tests/helpers/builtin_music.h"
 
 namespace {
-
-std::uint32_t U16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | p[1] << 8); }
-std::uint32_t U32(const std::uint8_t* p) { return U16(p) | U16(p + 2) << 16; }
 
 TEST(Music, TheHeaderHasTheGamesShape)
 {
@@ -33,7 +31,7 @@ TEST(Music, TheHeaderHasTheGamesShape)
          {Field{"header size", 60, 276}, Field{"song length", 64, 11}, Field{"restart", 66, 0},
           Field{"channels", 68, 4}, Field{"patterns", 70, 6}, Field{"instruments", 72, 18},
           Field{"linear table flag", 74, 1}, Field{"tempo", 76, 6}, Field{"BPM", 78, 125}}) {
-        std::uint32_t v = f.offset == 60 ? U32(h + f.offset) : U16(h + f.offset);
+        std::uint32_t v = f.offset == 60 ? ReadLE32(h + f.offset) : ReadLE16(h + f.offset);
         EXPECT_EQ(v, f.value) << f.name;
     }
     std::set<int> used;
@@ -52,14 +50,14 @@ TEST(Music, EveryByteIsPartOfTheModuleStructure)
     Music m = BuiltInMusic();
     ASSERT_EQ(m.size, 19599u);
     const std::uint8_t* d = m.data;
-    std::size_t at = 60 + U32(d + 60);
+    std::size_t at = 60 + ReadLE32(d + 60);
     std::set<int> instrumentsInCells;
 
     for (int p = 0; p < 6; p++) {
         ASSERT_LE(at + 9, m.size);
-        EXPECT_EQ(U32(d + at), 9u) << "pattern " << p;
-        EXPECT_EQ(U16(d + at + 5), 64u) << "pattern " << p << " rows";
-        std::size_t packed = U16(d + at + 7);
+        EXPECT_EQ(ReadLE32(d + at), 9u) << "pattern " << p;
+        EXPECT_EQ(ReadLE16(d + at + 5), 64u) << "pattern " << p << " rows";
+        std::size_t packed = ReadLE16(d + at + 7);
         std::size_t cell = at + 9, end = cell + packed;
         for (int c = 0; c < 64 * 4; c++) {
             ASSERT_LT(cell, end) << "pattern " << p << " runs out at cell " << c;
@@ -84,8 +82,8 @@ TEST(Music, EveryByteIsPartOfTheModuleStructure)
     std::set<int> withSamples;
     for (int i = 1; i <= 18; i++) {
         ASSERT_LE(at + 29, m.size) << "instrument " << i;
-        std::size_t headerSize = U32(d + at);
-        std::uint32_t samples = U16(d + at + 27);
+        std::size_t headerSize = ReadLE32(d + at);
+        std::uint32_t samples = ReadLE16(d + at + 27);
         ASSERT_LE(samples, 1u) << "instrument " << i;
         std::size_t data = at + headerSize;
         if (samples == 0) {
@@ -94,13 +92,14 @@ TEST(Music, EveryByteIsPartOfTheModuleStructure)
         }
         withSamples.insert(i);
         ASSERT_GE(headerSize, 241u);
-        EXPECT_EQ(U32(d + at + 29), 40u) << "instrument " << i << " sample header size";
+        EXPECT_EQ(ReadLE32(d + at + 29), 40u) << "instrument " << i << " sample header size";
         EXPECT_EQ(d[at + 225], 0) << "instrument " << i << ": volume envelope points";
         EXPECT_EQ(d[at + 226], 0) << "instrument " << i << ": panning envelope points";
         EXPECT_EQ(d[at + 233] & 1, 0) << "instrument " << i << ": volume envelope on";
         EXPECT_EQ(d[at + 234] & 1, 0) << "instrument " << i << ": panning envelope on";
         const std::uint8_t* s = d + data;
-        std::uint32_t length = U32(s), loopStart = U32(s + 4), loopLength = U32(s + 8);
+        std::uint32_t length = ReadLE32(s), loopStart = ReadLE32(s + 4),
+                      loopLength = ReadLE32(s + 8);
         std::uint8_t type = s[14];
         EXPECT_LE(s[12], 64) << "instrument " << i << " volume";
         EXPECT_EQ(type & 0x10, 0) << "instrument " << i << ": 8-bit data";

@@ -1,10 +1,8 @@
 // playback_waveout_tsan_test.cpp -- the game's wave output on a real SDL audio device: SDL's disk
 // driver plays in real time into a file, which shows every byte the device took, in order.
-// The SDL back end's wave output is compiled into this test, in place of the scripted one; in
-// the ThreadSanitizer tree the test also shows that SDL's audio thread reads no ring block the
+// The build links the SDL back end's wave output into this test, in place of the scripted one;
+// in the ThreadSanitizer tree the test also shows that SDL's audio thread reads no ring block the
 // mixer thread is rewriting.
-#include "platform/sdl/waveout.cpp"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/platform.h"
 #include "player/player.h"
 #include "player/song.h"
 #include "tests/helpers/playback_module.h"
@@ -66,7 +65,7 @@ TEST(WaveOut, OpeningFailsWithoutADevice)
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     std::int16_t ring[64] = {};
     EXPECT_FALSE(OpenWaveOut());
-    EXPECT_FALSE(WriteWaveLoop(ring, sizeof ring));
+    EXPECT_FALSE(WriteWaveLoop(ring, sizeof ring, BlockBytes));
     EXPECT_EQ(WaveOutPosition(), 0u);
     CloseWaveOut();
     ResetWaveOut();
@@ -80,7 +79,7 @@ TEST(WaveOut, TheRingPlaysRoundAndRoundAndThePositionCountsOnlyWhatWasTaken)
         ring[i] = static_cast<std::uint8_t>(1 + i * 7 % 251);
 
     ASSERT_TRUE(OpenWaveOut());
-    ASSERT_TRUE(WriteWaveLoop(ring, sizeof ring));
+    ASSERT_TRUE(WriteWaveLoop(ring, sizeof ring, BlockBytes));
     ASSERT_TRUE(WaitForPosition(2 * RingBytes + RingBytes / 2))
         << "about 0.9 s at 192000 bytes a second";
     std::uint32_t played = WaveOutPosition();

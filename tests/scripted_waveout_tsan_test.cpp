@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/little_endian.h"
 #include "platform/platform.h"
 #include "platform/scripted/script.h"
 #include "player/player.h"
@@ -88,10 +89,40 @@ TEST(ScriptedWaveOut, NothingIsCapturedWithoutAPlayingLoop)
 
 std::uint32_t LE(const std::vector<unsigned char>& b, std::size_t at, int bytes)
 {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; i--)
-        v = (v << 8) | b[at + static_cast<std::size_t>(i)];
-    return v;
+    return bytes == 2 ? ReadLE16(b.data() + at) : ReadLE32(b.data() + at);
+}
+
+// The device finds the blocks behind its play position by masking: it takes only a power of two.
+TEST(ScriptedWaveOut, TakesTheBlockSizeItCanPlay)
+{
+    static std::uint8_t ring[16384];
+    const struct {
+        std::uint32_t blockBytes;
+        bool taken;
+    } cases[] = {{4096, true}, {2048, true}, {16384, true}, {3000, false}, {0, false}};
+    ASSERT_TRUE(OpenWaveOut());
+    for (const auto& c : cases)
+        EXPECT_EQ(WriteWaveLoop(ring, sizeof ring, c.blockBytes), c.taken) << c.blockBytes;
+    CloseWaveOut();
+}
+
+// Presenting a frame plays one frame's bytes, while the device is open and only then.
+TEST(ScriptedWaveOut, PlaysInStepWithThePresentedFrames)
+{
+    static std::uint8_t ring[16384];
+    ASSERT_TRUE(OpenWaveOut());
+    ASSERT_TRUE(WriteWaveLoop(ring, sizeof ring, 4096));
+    PresentFrame();
+    PresentFrame();
+    EXPECT_EQ(WaveOutPosition(), 2 * ScriptWaveBytesPerFrame);
+    CloseWaveOut();
+    PresentFrame(); // closed: nothing plays and nothing is read
+    ASSERT_TRUE(OpenWaveOut());
+    ASSERT_TRUE(WriteWaveLoop(ring, sizeof ring, 4096));
+    EXPECT_EQ(WaveOutPosition(), 0u);
+    PresentFrame();
+    EXPECT_EQ(WaveOutPosition(), ScriptWaveBytesPerFrame);
+    CloseWaveOut();
 }
 
 TEST(ScriptedWaveOut, WritesTheCaptureAsPcmWav)

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/little_endian.h"
+
 namespace {
 
 // Largest picture accepted, in pixels: far above anything built in, low enough that a corrupt
@@ -34,37 +36,27 @@ struct ImageStore {
 };
 ImageStore Images;
 
-std::uint32_t LoadLE32(const std::uint8_t* p)
-{
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-std::uint16_t LoadLE16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
 // Checks the headers before SDL sees the bytes: SDL allocates the whole surface from the header
 // before it reads a row, so a corrupt width or height would otherwise ask for any amount of
 // memory. Uncompressed pictures must also hold every row they announce.
 bool PlausibleBitmap(const std::uint8_t* b, std::size_t size)
 {
     if (size < 14 + 12 || b[0] != 'B' || b[1] != 'M') return false;
-    const std::uint32_t pixelOffset = LoadLE32(b + 10);
-    const std::uint32_t infoSize = LoadLE32(b + 14);
+    const std::uint32_t pixelOffset = ReadLE32(b + 10);
+    const std::uint32_t infoSize = ReadLE32(b + 14);
     std::int64_t width, height;
     int bits;
     std::uint32_t compression = 0;
     if (infoSize == 12) { // the old core header: 16-bit sizes
-        width = LoadLE16(b + 18);
-        height = LoadLE16(b + 20);
-        bits = LoadLE16(b + 24);
+        width = ReadLE16(b + 18);
+        height = ReadLE16(b + 20);
+        bits = ReadLE16(b + 24);
     } else {
         if (infoSize < 40 || size < 14 + std::size_t{infoSize}) return false;
-        width = static_cast<std::int32_t>(LoadLE32(b + 18));
-        height = static_cast<std::int32_t>(LoadLE32(b + 22));
-        bits = LoadLE16(b + 28);
-        compression = LoadLE32(b + 30);
+        width = static_cast<std::int32_t>(ReadLE32(b + 18));
+        height = static_cast<std::int32_t>(ReadLE32(b + 22));
+        bits = ReadLE16(b + 28);
+        compression = ReadLE32(b + 30);
     }
     if (height < 0) height = -height; // top-down rows
     if (width <= 0 || height <= 0 || width > MaxImageSide || height > MaxImageSide ||

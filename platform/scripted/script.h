@@ -53,6 +53,9 @@ void ScriptSkipDrawing(bool skip);
 // Called by PresentFrame just before the buffers are swapped, while the finished picture is
 // still in the back buffer (nullptr: none).
 void ScriptSetPresentHook(void (*hook)());
+// Called by PresentFrame after every presented frame: the scripted wave output sets it to its
+// step while it is open (nullptr: none), so that its device plays in step with the frames.
+void ScriptSetWaveClock(void (*advance)());
 // Frames presented since the program started.
 std::uint32_t ScriptPresentedFrames();
 
@@ -67,5 +70,6 @@ void ScriptClearCapturedAudio();
 const std::vector<std::int16_t>& ScriptCapturedAudio();
 // Writes the captured sound as a 48000 Hz 16-bit stereo PCM WAV file. False when it cannot.
 bool ScriptWriteCapturedWav(const char* path);
-// Advances the scripted device by one frame's bytes (PresentFrame calls it).
+// Advances the scripted device by one frame's bytes (PresentFrame calls it through the wave
+// clock while the device is open).
 void ScriptAdvanceWaveOut();

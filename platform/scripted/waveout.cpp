@@ -1,5 +1,6 @@
 // waveout.cpp -- the scripted wave output: a device that plays one frame's worth of the ring
 // (800 stereo frames, 3200 bytes) each time a frame is presented, and can keep what it played.
+// It is the scripted window's wave clock from the moment it is opened.
 //
 // The same key script must give the same sound, however fast the replay runs. The mixer thread
 // re-renders ring blocks behind the play position and asks for the position again only once it
@@ -19,7 +20,6 @@
 // ---------------------------------------------------------------------------------------------
 // State
 
-constexpr std::uint32_t BlockBytes = 4096; // what the mixer renders at a time
 constexpr auto MixerWaitLimit = std::chrono::seconds(1);
 
 static struct {
@@ -28,7 +28,8 @@ static struct {
     // the mixer thread, so these two are atomic.
     std::atomic<const std::uint8_t*> ring{nullptr};
     std::atomic<std::uint32_t> ringBytes{0};
-    std::atomic<std::uint32_t> position{0}; // bytes played since the loop was written
+    std::atomic<std::uint32_t> blockBytes{0}; // what the mixer renders at a time
+    std::atomic<std::uint32_t> position{0};   // bytes played since the loop was written
     // Position queries: the value given last, and the one before it, which is rendered up to.
     std::atomic<std::uint32_t> lastGiven{0};
     std::atomic<std::uint32_t> renderedUpTo{0};
@@ -43,11 +44,12 @@ static struct {
 // Waits until the bytes [pos, pos + count) hold what the mixer rendered for this lap.
 static void WaitForRenderedBytes(std::uint32_t pos, std::uint32_t count, std::uint32_t ringBytes)
 {
-    std::uint32_t lastBlock = (pos + count - 1) & ~(BlockBytes - 1);
+    const std::uint32_t block = Wave.blockBytes.load(std::memory_order_acquire);
+    std::uint32_t lastBlock = (pos + count - 1) & ~(block - 1);
     if (lastBlock < ringBytes)
         return; // first lap: the whole ring was rendered before the loop was written
-    // The block was last played until lastBlock - ringBytes + BlockBytes.
-    std::uint32_t needed = lastBlock - ringBytes + BlockBytes;
+    // The block was last played until lastBlock - ringBytes + block.
+    std::uint32_t needed = lastBlock - ringBytes + block;
     auto start = std::chrono::steady_clock::now();
     while (static_cast<std::int32_t>(Wave.renderedUpTo.load(std::memory_order_acquire) - needed) <
            0) {
@@ -106,12 +108,16 @@ void ScriptAdvanceWaveOut()
 bool OpenWaveOut()
 {
     Wave.open = true;
+    ScriptSetWaveClock(ScriptAdvanceWaveOut);
     return true;
 }
 
-bool WriteWaveLoop(const void* ring, std::uint32_t bytes)
+bool WriteWaveLoop(const void* ring, std::uint32_t bytes, std::uint32_t blockBytes)
 {
-    if (!Wave.open || !ring || bytes == 0) return false;
+    // Blocks are found by masking the play position, which wraps at 2^32.
+    const bool powerOfTwo = blockBytes != 0 && (blockBytes & (blockBytes - 1)) == 0;
+    if (!Wave.open || !ring || bytes == 0 || !powerOfTwo) return false;
+    Wave.blockBytes.store(blockBytes);
     Wave.position.store(0);
     Wave.lastGiven.store(0);
     Wave.renderedUpTo.store(0);
@@ -137,5 +143,6 @@ void ResetWaveOut()
 void CloseWaveOut()
 {
     ResetWaveOut();
+    ScriptSetWaveClock(nullptr);
     Wave.open = false;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/common/sdl_video.h"
 #include "platform/platform.h"
 #include "platform/scripted/script.h"
 
@@ -31,6 +32,7 @@ static struct {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     void (*presentHook)() = nullptr;
+    void (*waveClock)() = nullptr; // the scripted wave output's step, once it is open
     std::uint32_t presented = 0;
 } Scripted;
 
@@ -88,6 +90,7 @@ WindowStyle ScriptWindowStyle() { return Scripted.style; }
 void ScriptUseTinySurface(bool tiny) { Scripted.tiny = tiny; }
 void ScriptSkipDrawing(bool skip) { Scripted.noDrawing = skip; }
 void ScriptSetPresentHook(void (*hook)()) { Scripted.presentHook = hook; }
+void ScriptSetWaveClock(void (*advance)()) { Scripted.waveClock = advance; }
 std::uint32_t ScriptPresentedFrames() { return Scripted.presented; }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,11 +117,7 @@ void HideCursor() { Scripted.hiddenCursor++; }
 bool OpenAppWindow(int number, const char* title, int width, int height, WindowStyle style)
 {
     if (number != 0 || Scripted.window || !StartVideo()) return false;
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SetGLAttributes();
     int w = Scripted.tiny ? TinySurface : width;
     int h = Scripted.tiny ? TinySurface : height;
     Scripted.window =
@@ -165,7 +164,7 @@ void PresentFrame()
     if (Scripted.presentHook) Scripted.presentHook();
     if (Scripted.window) SDL_GL_SwapWindow(Scripted.window);
     Scripted.presented++;
-    ScriptAdvanceWaveOut();
+    if (Scripted.waveClock) Scripted.waveClock();
 }
 
 void YieldProcessor()
@@ -180,10 +179,7 @@ AppEvent PumpEvents()
     if (!Scripted.videoUp) return EventNone;
     SDL_Event event;
     if (!SDL_PollEvent(&event)) return EventNone;
-    if (event.type == SDL_QUIT ||
-        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
-        return EventCloseRequest;
-    return EventOther;
+    return ClassifyEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -80,7 +80,9 @@ bool OpenWaveOut()
     return true;
 }
 
-bool WriteWaveLoop(const void* ring, std::uint32_t bytes)
+// The device copies whatever the callback asks for and never waits for the mixer, so the block
+// size plays no part here.
+bool WriteWaveLoop(const void* ring, std::uint32_t bytes, std::uint32_t)
 {
     if (!WaveOut.device || !ring || bytes < 4) return false;
     SDL_PauseAudioDevice(WaveOut.device, 1);

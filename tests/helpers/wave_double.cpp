@@ -16,7 +16,7 @@ bool OpenWaveOut()
     return true;
 }
 
-bool WriteWaveLoop(const void* ring, std::uint32_t bytes)
+bool WriteWaveLoop(const void* ring, std::uint32_t bytes, std::uint32_t)
 {
     if (!WaveDouble.open.load() || !ring || bytes == 0) return false;
     WaveDouble.writes++;

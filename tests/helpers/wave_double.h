@@ -1,6 +1,6 @@
 // wave_double.h -- a wave output for the playback tests whose play position the test moves.
-// Linking wave_double.cpp (any use of WaveDouble pulls it in) replaces the back end's wave
-// output: the player's mixer thread then sees exactly the positions the test sets.
+// It is a wave output back end of its own (platform_waveout_double), linked instead of the
+// scripted one: the player's mixer thread then sees exactly the positions the test sets.
 #pragma once
 
 #include <atomic>

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/wavefile.h"
+#include "platform/little_endian.h"
 #include "platform/platform.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -36,81 +38,8 @@ struct SoundState {
 
 SoundState Sound;
 
-// The parts of a WAV image that OpenAL needs.
-struct WaveImage {
-    int channels = 0;
-    int bits = 0;
-    int rate = 0;
-    const std::uint8_t* samples = nullptr;
-    std::size_t bytes = 0; // whole frames only
-};
-
 // ---------------------------------------------------------------------------------------------
 // Internal helpers
-
-std::uint32_t ReadLE32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint16_t ReadLE16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-// Parses a PCM RIFF WAVE image: the RIFF header, then the chunks walked one by one for "fmt "
-// and "data". Every length is checked against the bytes that are really there before it is
-// used, so a damaged or hostile image is refused rather than read past its end.
-bool ParseWave(const void* wav, std::size_t size, WaveImage* out)
-{
-    if (!wav || size < 12) return false;
-    const auto* bytes = static_cast<const std::uint8_t*>(wav);
-    if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return false;
-    // The RIFF length bounds the chunks; a length that claims more than the image holds is cut
-    // down to the image (a short RIFF length is honoured: what lies behind it is not the file).
-    std::size_t end = size;
-    std::uint64_t riffEnd = static_cast<std::uint64_t>(ReadLE32(bytes + 4)) + 8;
-    if (riffEnd < end) end = static_cast<std::size_t>(riffEnd);
-
-    bool haveFormat = false;
-    bool haveData = false;
-    std::size_t pos = 12;
-    while (pos + 8 <= end && !(haveFormat && haveData)) {
-        const std::uint8_t* chunk = bytes + pos;
-        std::uint64_t length = ReadLE32(chunk + 4);
-        std::size_t body = pos + 8;
-        if (length > end - body) return false; // a chunk that runs past the end of the image
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && !haveFormat) {
-            if (length < 16) return false;
-            const std::uint8_t* f = bytes + body;
-            std::uint16_t tag = ReadLE16(f);
-            std::uint16_t channels = ReadLE16(f + 2);
-            std::uint32_t rate = ReadLE32(f + 4);
-            std::uint16_t align = ReadLE16(f + 12);
-            std::uint16_t bits = ReadLE16(f + 14);
-            if (tag != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16))
-                return false;
-            if (rate == 0 || rate > 1000000 || align != channels * bits / 8) return false;
-            out->channels = channels;
-            out->bits = bits;
-            out->rate = static_cast<int>(rate);
-            haveFormat = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0 && !haveData) {
-            out->samples = bytes + body;
-            out->bytes = static_cast<std::size_t>(length);
-            haveData = true;
-        }
-        // Chunks are padded to an even length.
-        std::uint64_t next = body + length + (length & 1);
-        if (next > end) break;
-        pos = static_cast<std::size_t>(next);
-    }
-    if (!haveFormat || !haveData) return false;
-    std::size_t frame = static_cast<std::size_t>(out->channels * out->bits / 8);
-    out->bytes -= out->bytes % frame;
-    return out->bytes > 0;
-}
 
 SoundSlot* SlotOf(int number)
 {
@@ -266,22 +195,27 @@ void ReleaseAllSounds()
 
 void SetSoundObserver(SoundObserver observer) { Sound.observer = observer; }
 
+// Stores value where out points, unless out is null.
+template <class T, class V>
+void Put(T* out, V value)
+{
+    if (out) *out = static_cast<T>(value);
+}
+
 bool QuerySoundState(int number, float* gain, float* pitch, bool* playing, bool* looping)
 {
     SoundSlot* slot = LoadedSlotOf(number);
     if (!slot) return false;
-    ALfloat g = 0.0f;
-    ALfloat p = 0.0f;
-    ALint state = 0;
-    ALint loop = 0;
+    ALfloat g = 0.0f, p = 0.0f;
+    ALint state = 0, loop = 0;
     alGetSourcef(slot->source, AL_GAIN, &g);
     alGetSourcef(slot->source, AL_PITCH, &p);
     alGetSourcei(slot->source, AL_SOURCE_STATE, &state);
     alGetSourcei(slot->source, AL_LOOPING, &loop);
-    if (gain) *gain = g;
-    if (pitch) *pitch = p;
-    if (playing) *playing = state == AL_PLAYING;
-    if (looping) *looping = loop == AL_TRUE;
+    Put(gain, g);
+    Put(pitch, p);
+    Put(playing, state == AL_PLAYING);
+    Put(looping, loop == AL_TRUE);
     return true;
 }
 
@@ -289,18 +223,15 @@ bool QuerySoundFormat(int number, int* rate, int* channels, int* bits, int* fram
 {
     SoundSlot* slot = LoadedSlotOf(number);
     if (!slot) return false;
-    ALint r = 0;
-    ALint c = 0;
-    ALint b = 0;
-    ALint s = 0;
+    ALint r = 0, c = 0, b = 0, s = 0;
     alGetBufferi(slot->buffer, AL_FREQUENCY, &r);
     alGetBufferi(slot->buffer, AL_CHANNELS, &c);
     alGetBufferi(slot->buffer, AL_BITS, &b);
     alGetBufferi(slot->buffer, AL_SIZE, &s);
-    if (rate) *rate = r;
-    if (channels) *channels = c;
-    if (bits) *bits = b;
-    if (frames) *frames = (c > 0 && b > 0) ? s / (c * b / 8) : 0;
+    Put(rate, r);
+    Put(channels, c);
+    Put(bits, b);
+    Put(frames, (c > 0 && b > 0) ? s / (c * b / 8) : 0);
     return true;
 }
 
@@ -310,6 +241,6 @@ bool QuerySoundPosition(int number, float* seconds)
     if (!slot) return false;
     ALfloat s = 0.0f;
     alGetSourcef(slot->source, AL_SEC_OFFSET, &s);
-    if (seconds) *seconds = s;
+    Put(seconds, s);
     return true;
 }

@@ -1,0 +1,19 @@
+// wavefile.h -- the WAV file format inside platform/: reading a PCM RIFF WAVE image for the sound
+// facility (the writing half, MakeWaveFileHeader, is declared in platform.h)
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The parts of a WAV image that a sound needs.
+struct WaveImage {
+    int channels = 0;
+    int bits = 0;
+    int rate = 0;
+    const std::uint8_t* samples = nullptr;
+    std::size_t bytes = 0; // whole frames only
+};
+
+// Parses a PCM RIFF WAVE image (8 or 16 bits, mono or stereo). False when it is not one, or is
+// damaged: every length is checked against the bytes that are really there.
+bool ParseWave(const void* wav, std::size_t size, WaveImage* out);
