@@ -7,8 +7,7 @@
 #include <new>
 
 #include "player/song.h"
-// The modules are built with the tests' XM writer; the benchmark programs link no test code.
-#include "tests/helpers/xm_writer.cpp"
+#include "tools/xm/xm_writer.h"
 
 // GCC pairs the replaced operator new below with the library's delete inside inlined
 // containers and warns of a mismatch; both sides here are malloc and free.

@@ -46,7 +46,6 @@ int OpenDisplay(int width, int height, const char* title)
         OpenAppWindow(0, title, width, height, WindowCaptioned);
     }
 
-    Engine.window = NativeWindowOf(0);
     CreateGLContext(0);
     Engine.contextOpen = true;
 
@@ -97,7 +96,6 @@ void CloseDisplay()
     DeleteGLContext();
     Engine.contextOpen = false;
     if (NativeWindowOf(0)) CloseAppWindow(0);
-    Engine.window = nullptr;
 }
 
 void ReadFramePixels(int x, int y, int w, int h, std::uint8_t* rgba)

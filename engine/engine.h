@@ -15,7 +15,6 @@ constexpr int SheetImage = 999; // a sheet whose cells are copied into WorkImage
 struct EngineState {
     int displayWidth = 0;
     int displayHeight = 0;
-    void* window = nullptr; // native window of window 0
     bool contextOpen = false;
     float defaultPointSize = 2.0f;
     float defaultLineWidth = 2.0f;
@@ -37,6 +36,21 @@ void ReadFramePixels(int x, int y, int w, int h, std::uint8_t* rgba);
 
 // ---------------------------------------------------------------------------------------------
 // Textures (texture.cpp)
+
+// Texels of WorkImage in the colour keyColour become transparent; KeyBlack keys out black.
+constexpr std::uint32_t KeyBlack = 0;
+// How MakeTexture walks the picture.
+constexpr int NoFlip = 0;
+constexpr int MirrorLeftRight = 1;
+constexpr int MirrorTopBottom = 2;
+constexpr int MirrorBoth = 3;
+// How MakeTexture filters: nearest texel, linear, linear with mipmaps (no transparency), or
+// face 0..5 of the bound cube map (FirstCubeFace + face; no texture of its own is made).
+constexpr int NearestFilter = 0;
+constexpr int LinearFilter = 1;
+constexpr int MipmapFilter = 2;
+constexpr int FirstCubeFace = 10;
+constexpr int CubeFaces = 6;
 
 TextureHandle MakeTexture(std::uint32_t keyColour, int flip, int filter);
 // For tests and tools: the level-0 size and texels (red, green, blue, alpha; rows of width

@@ -1,12 +1,10 @@
 // font.cpp -- bitmap fonts: a sheet of square cells cut into one texture per character, and
-// text drawn as a row of textured quads
+// text drawn as a row of sprites
 //
 // A sheet is a fixed grid of 4 rows by 19 columns for the codes 32..107, read row by row from
 // the top-left. GlyphTable keeps FontCodes entries per font, font by font; 0 means no glyph.
 #include "engine/engine.h"
 #include "platform/platform.h"
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <climits>
@@ -35,27 +33,10 @@ int CellEdge(int k, int cell)
     return static_cast<int>(std::clamp<long long>(edge, INT_MIN, INT_MAX));
 }
 
-// DrawSprite with effect 0 in a fixed white: text always shows the sheet's own colours.
+// A glyph is a plain sprite in a fixed white: text always shows the sheet's own colours.
 void DrawGlyph(TextureHandle texture, float left, float top, float width, float height)
 {
-    glAlphaFunc(GL_GREATER, 0.1f);
-    glEnable(GL_ALPHA_TEST);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
-    glBegin(GL_QUADS);
-    glColor4f(1, 1, 1, 1);
-    glTexCoord2f(0, 0); // transposed storage, as in DrawSprite
-    glVertex2f(left, top);
-    glTexCoord2f(0, 1);
-    glVertex2f(left + width, top);
-    glTexCoord2f(1, 1);
-    glVertex2f(left + width, top + height);
-    glTexCoord2f(1, 0);
-    glVertex2f(left, top + height);
-    glEnd();
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    DrawSprite(texture, left, top, width, height, 0, 1, 1, 1, 1);
 }
 
 } // namespace
@@ -75,7 +56,8 @@ void LoadFont(int font, const void* sheet, std::uint32_t sheetSize, int flip, in
     for (int j = 0; j < SheetRows; ++j) {
         for (int k = 0; k < SheetColumns; ++k) {
             CopyImageRect(SheetImage, WorkImage, CellEdge(k, cell), CellEdge(j, cell), cell, cell);
-            GlyphTable[font * FontCodes + FirstSheetCode + n] = MakeTexture(0, flip, 1);
+            GlyphTable[font * FontCodes + FirstSheetCode + n] =
+                MakeTexture(KeyBlack, flip, LinearFilter);
             ++n;
         }
     }

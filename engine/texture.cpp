@@ -19,9 +19,9 @@ namespace {
 std::vector<std::uint8_t> BuildTexels(int width, int height, std::uint32_t keyColour, int flip)
 {
     std::vector<std::uint8_t> texels(static_cast<std::size_t>(width) * height * 4, 0);
-    if (flip < 0 || flip > 3) return texels;
-    const bool mirrorX = flip == 1 || flip == 3;
-    const bool mirrorY = flip == 2 || flip == 3;
+    if (flip < NoFlip || flip > MirrorBoth) return texels;
+    const bool mirrorX = flip == MirrorLeftRight || flip == MirrorBoth;
+    const bool mirrorY = flip == MirrorTopBottom || flip == MirrorBoth;
     std::size_t at = 0;
     BeginImageRead(WorkImage);
     for (int i = 0; i < width; ++i) {
@@ -56,17 +56,28 @@ TextureHandle MakeTexture(std::uint32_t keyColour, int flip, int filter)
     const std::vector<std::uint8_t> texels = BuildTexels(width, height, keyColour, flip);
     const void* data = texels.empty() ? nullptr : texels.data();
 
+    if (filter >= FirstCubeFace && filter < FirstCubeFace + CubeFaces) {
+        // One face of whichever cube map is bound; no texture of our own, so no handle.
+        const GLenum face =
+            static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + (filter - FirstCubeFace));
+        glTexImage2D(face, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        return 0;
+    }
     switch (filter) {
-    case 0:
-    case 1: {
+    case NearestFilter:
+    case LinearFilter: {
         const TextureHandle texture = NewBoundTexture();
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
-        const GLint mode = filter == 0 ? GL_NEAREST : GL_LINEAR;
+        const GLint mode = filter == NearestFilter ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mode);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mode);
         return texture;
     }
-    case 2: {
+    case MipmapFilter: {
         // Internal format 3 (RGB) drops alpha, and with it the key: keyed pixels show opaque.
         const TextureHandle texture = NewBoundTexture();
         if (data)
@@ -74,21 +85,6 @@ TextureHandle MakeTexture(std::uint32_t keyColour, int flip, int filter)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         return texture;
-    }
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15: {
-        // One face of whichever cube map is bound; no texture of our own, so no handle.
-        const GLenum face = static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + (filter - 10));
-        glTexImage2D(face, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP);
-        return 0;
     }
     default: return 0;
     }

@@ -7,18 +7,10 @@
 #include "game/game.h"
 #include "platform/platform.h"
 
-TextureHandle SkyTexture, PostTexture, ChevronRightTexture, ChevronLeftTexture, KeepRightTexture,
-    KeepLeftTexture, StartTexture, GoalTexture, NeedleTexture, DialTexture;
-TextureHandle TreeTextures[3][4];
-TextureHandle GroundTextures[4];
-TextureHandle CarTextures[13];
+RaceTextures Textures;
 
 namespace {
 
-constexpr std::uint32_t KeyBlack = 0; // black is transparent in every picture
-constexpr int NoFlip = 0;
-constexpr int MirrorLeftRight = 1;
-constexpr int LinearFilter = 1;
 constexpr int CarFrame = 128;   // the car strip holds seven 128 x 128 views
 constexpr int SoundVolume = 25; // a quarter of the recorded amplitude, about -12 dB
 
@@ -65,12 +57,12 @@ void LoadResourceSound(int number, const char* name)
 void LoadAssets()
 {
     // Signs and the sky.
-    PostTexture = PictureTexture("post.bmp");
-    ChevronRightTexture = PictureTexture("chevron_right.bmp");
-    ChevronLeftTexture = PictureTexture("chevron_left.bmp");
-    KeepRightTexture = PictureTexture("keep_right.bmp");
-    KeepLeftTexture = PictureTexture("keep_left.bmp");
-    SkyTexture = PictureTexture("sky.bmp");
+    Textures.post = PictureTexture("post.bmp");
+    Textures.chevronRight = PictureTexture("chevron_right.bmp");
+    Textures.chevronLeft = PictureTexture("chevron_left.bmp");
+    Textures.keepRight = PictureTexture("keep_right.bmp");
+    Textures.keepLeft = PictureTexture("keep_left.bmp");
+    Textures.sky = PictureTexture("sky.bmp");
 
     // Two trees per scenery, indexed [picture][scenery]; the work image is let go after each.
     const char* trees[3][4] = {
@@ -80,17 +72,17 @@ void LoadAssets()
     };
     for (int scenery = CountryRoad; scenery <= Mountain; ++scenery) {
         for (int picture = 1; picture <= 2; ++picture) {
-            TreeTextures[picture][scenery] = PictureTexture(trees[picture][scenery]);
+            Textures.trees[picture][scenery] = PictureTexture(trees[picture][scenery]);
             ReleaseImage(WorkImage);
         }
     }
 
     // Ground pictures of the three sceneries, then the gantries.
-    GroundTextures[CountryRoad] = PictureTexture("ground_grass.bmp");
-    GroundTextures[Forest] = PictureTexture("ground_reeds.bmp");
-    GroundTextures[Mountain] = PictureTexture("ground_rock.bmp");
-    StartTexture = PictureTexture("gantry_start.bmp");
-    GoalTexture = PictureTexture("gantry_goal.bmp");
+    Textures.ground[CountryRoad] = PictureTexture("ground_grass.bmp");
+    Textures.ground[Forest] = PictureTexture("ground_reeds.bmp");
+    Textures.ground[Mountain] = PictureTexture("ground_rock.bmp");
+    Textures.start = PictureTexture("gantry_start.bmp");
+    Textures.goal = PictureTexture("gantry_goal.bmp");
 
     // Font 1 from its sheet, in 32-pixel cells; it leaves the sheet in SheetImage.
     Resource font = Find("font.bmp");
@@ -110,14 +102,14 @@ void LoadAssets()
     DecodeResource(SheetImage, "car.bmp");
     for (int frame = 0; frame <= 6; ++frame) {
         CopyImageRect(SheetImage, WorkImage, frame * CarFrame, 0, CarFrame, CarFrame);
-        CarTextures[frame] = MakeTexture(KeyBlack, NoFlip, LinearFilter);
+        Textures.car[frame] = MakeTexture(KeyBlack, NoFlip, LinearFilter);
     }
     for (int k = 1; k <= 6; ++k) {
         CopyImageRect(SheetImage, WorkImage, (7 - k) * CarFrame, 0, CarFrame, CarFrame);
-        CarTextures[6 + k] = MakeTexture(KeyBlack, MirrorLeftRight, LinearFilter);
+        Textures.car[6 + k] = MakeTexture(KeyBlack, MirrorLeftRight, LinearFilter);
     }
 
     // The gauge: needle and dial.
-    NeedleTexture = PictureTexture("needle.bmp");
-    DialTexture = PictureTexture("dial.bmp");
+    Textures.needle = PictureTexture("needle.bmp");
+    Textures.dial = PictureTexture("dial.bmp");
 }

@@ -25,7 +25,7 @@ constexpr Gauge OilGauge = {590, 10, "OIL", 650, 80, 630, 170, 690, 110};
 
 void DrawGauge(const Gauge& g, float value)
 {
-    DrawSprite(DialTexture, g.dialX, g.dialY, 200, 200, 0, 1, 1, 1, 1);
+    DrawSprite(Textures.dial, g.dialX, g.dialY, 200, 200, 0, 1, 1, 1, 1);
     DrawText(DashFont, g.label, g.labelX, g.labelY, 15, 22);
 
     char digits[4];
@@ -35,7 +35,7 @@ void DrawGauge(const Gauge& g, float value)
     PushMatrix();
     Translate(g.centreX, g.centreY, 0);
     Rotate(float(double(value) * GaugeSweep / GaugeRange));
-    DrawSprite(NeedleTexture, -80, -80, 160, 160, 0, 1, 1, 1, 1);
+    DrawSprite(Textures.needle, -80, -80, 160, 160, 0, 1, 1, 1, 1);
     PopMatrix();
 }
 

@@ -36,7 +36,6 @@ constexpr double EngineHzBase = 8000;
 constexpr double SteerDecay = 0.94f;
 constexpr int PoseDivisor = 5;
 constexpr int CentrePose = 6;
-constexpr int PoseCount = 13;
 constexpr float CarX = 318, CarY = 450, CarSize = 170;
 
 // ---------------------------------------------------------------------------------------------
@@ -52,17 +51,9 @@ const TrackSegment& RecordAt(int index)
     return Track[index];
 }
 
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Operations
-
-void DriveCar()
+// Every pressed key applies, so opposite keys cancel. The sideways moves use last frame's speed.
+void ApplyKeys(GameState& g)
 {
-    GameState& g = Game;
-
-    // 1. Keys; every pressed key applies, so opposite keys cancel. The sideways moves use last
-    // frame's speed.
     if (QueryKey(KeyLeft)) {
         g.lateral = Store(double(g.lateral) - double(g.speed) / SteerDivisor);
         g.steer = Store(double(g.steer) - SteerStep);
@@ -74,20 +65,21 @@ void DriveCar()
     if (QueryKey(KeyUp)) g.speed = Store(double(g.speed) + Throttle);
     if (QueryKey(KeyDown)) g.speed = Store(double(g.speed) - Brake);
 
-    // 2. Speed limits.
     if (g.speed > TopSpeed) g.speed = Store(TopSpeed);
     if (g.speed < 0) g.speed = 0;
+}
 
-    // 3. Advance; the distance counter grows by the current speed once per segment passed.
+// Along the track; the distance counter grows by the current speed once per segment passed.
+// Standing at position 0 backs the car into the previous segment, except at the very start;
+// past the last segment the car starts over (lateral, steer, oil and traffic stay).
+void Advance(GameState& g)
+{
     g.segmentPos = RoundEven(double(g.segmentPos) + double(g.speed));
     if (g.segmentPos >= SegmentLength) {
         g.segmentPos -= SegmentLength;
         g.segmentIndex += 1;
         g.distance = RoundEven(double(g.distance) + double(g.speed));
     }
-
-    // 4. Start and end of the track. Standing at position 0 backs the car into the previous
-    // segment, except at the very start.
     if (g.segmentPos <= 0) {
         if (g.segmentIndex <= 2) {
             g.segmentPos = 0;
@@ -98,22 +90,22 @@ void DriveCar()
         }
     }
     if (g.segmentIndex > g.trackLength) {
-        // Past the last segment the car starts over; lateral, steer, oil and traffic stay.
         g.segmentIndex = 1;
         g.segmentPos = 0;
         g.speed = 0;
         g.distance = 0;
     }
+}
 
-    const TrackSegment& here = RecordAt(g.segmentIndex);
-
-    // 5. Bend drift: only the sign of the bend counts; a left bend pushes the car right.
+// Bend drift: only the sign of the bend counts; a left bend pushes the car right. Then the
+// sideways limits and the off-road penalty; the sound restarts on every such frame.
+void DriftSideways(GameState& g, const TrackSegment& here)
+{
     if (here.curve < 0)
         g.lateral = Store(double(g.lateral) + double(g.speed) / BendDivisor);
     else if (here.curve > 0)
         g.lateral = Store(double(g.lateral) - double(g.speed) / BendDivisor);
 
-    // 6. Sideways limits and the off-road penalty; the sound restarts on every such frame.
     if (g.lateral > LateralLimit) g.lateral = Store(LateralLimit);
     if (g.lateral < -LateralLimit) g.lateral = Store(-LateralLimit);
     if (g.lateral > OffRoadLimit) {
@@ -124,16 +116,22 @@ void DriveCar()
         g.speed = Store(double(g.speed) * OffRoadFactor);
         StartSound(OffRoadSound, false);
     }
+}
 
-    // 7. Slope: a falling segment speeds the car up, a climbing one slows it.
+// Slope: a falling segment speeds the car up, a climbing one slows it. Then drag.
+void Roll(GameState& g, const TrackSegment& here)
+{
     if (here.hill < 0)
         g.speed = Store(double(g.speed) + SlopeStep);
     else if (here.hill > 0)
         g.speed = Store(double(g.speed) - SlopeStep);
-
-    // 8. Drag, oil and skid. The oil heats only above 125, warns above 100 and seizes the
-    // engine above 145 until it has cooled.
     g.speed = Store(double(g.speed) * DragFactor);
+}
+
+// The oil heats only above 125, warns above 100 and seizes the engine above 145 until it has
+// cooled. Fast with the wheel turned hard, the tyres squeal.
+void HeatOilAndSkid(GameState& g)
+{
     g.oilTemp = Store(double(g.oilTemp) - OilCooling);
     if (g.speed > SkidSpeed && (g.steer > SkidSteer || g.steer < -SkidSteer))
         StartSound(SkidSound, false);
@@ -142,18 +140,34 @@ void DriveCar()
     if (g.oilTemp > OilWarning) g.speed = Store(double(g.speed) - OilWarningLoss);
     if (g.oilTemp > OilSeizure) g.speed = 0;
     if (g.oilTemp < 0) g.oilTemp = 0;
+}
 
-    // 9. Engine pitch follows the speed.
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Operations
+
+void DriveCar()
+{
+    GameState& g = Game;
+    ApplyKeys(g);
+    Advance(g);
+    const TrackSegment& here = RecordAt(g.segmentIndex);
+    DriftSideways(g, here);
+    Roll(g, here);
+    HeatOilAndSkid(g);
+    // The engine's pitch follows the speed.
     SetSoundFrequency(EngineSound, RoundEven(double(g.speed) * EngineHzPerSpeed + EngineHzBase));
 }
 
+void DecaySteering() { Game.steer = Store(double(Game.steer) * SteerDecay); }
+
 void DrawCar()
 {
-    Game.steer = Store(double(Game.steer) * SteerDecay);
     // Held steering keeps |steer| below 23.5, so only poses 2..10 occur; the clamp only guards
     // the table against a steer set from outside.
     int pose = static_cast<int>(Game.steer) / PoseDivisor + CentrePose;
     if (pose < 0) pose = 0;
-    if (pose > PoseCount - 1) pose = PoseCount - 1;
-    DrawSprite(CarTextures[pose], CarX, CarY, CarSize, CarSize, 0, 1, 1, 1, 1);
+    if (pose > CarPoses - 1) pose = CarPoses - 1;
+    DrawSprite(Textures.car[pose], CarX, CarY, CarSize, CarSize, 0, 1, 1, 1, 1);
 }

@@ -9,7 +9,7 @@
 
 static const char* const WindowTitle = ".:frostrally:. .:VRK^TSL:.";
 
-void (*RaceFrameObserver)(int frame) = nullptr;
+RaceObservers Observers;
 
 static struct {
     bool menuDone = false;
@@ -38,7 +38,7 @@ void StartUp()
     SetFinalCleanup(ReleasePlatform);
     InitEngine();
     InitSound();
-    OpenDisplay(800, 600, WindowTitle);
+    OpenDisplay(ScreenWidth, ScreenHeight, WindowTitle);
     InitFontTable();
     AllocateTrack();
     LoadAssets();
@@ -88,16 +88,17 @@ void RaceFrame()
 {
     ClearScreen();
     Begin2D();
-    DrawSprite(SkyTexture, 0, 0, 800, 600, 0, 1, 1, 1, 1);
+    DrawSprite(Textures.sky, 0, 0, ScreenWidth, ScreenHeight, 0, 1, 1, 1, 1);
     DriveCar();
     MoveTraffic();
+    DecaySteering();
     DrawRoad();
     DrawDashboard();
     DrawCar();
     FlipBuffers();
     PumpEvents();
     Flow.raceFrame++;
-    if (RaceFrameObserver) RaceFrameObserver(Flow.raceFrame);
+    if (Observers.frame) Observers.frame(Flow.raceFrame);
     Flow.raceDone = QueryKey(KeyEscape) != 0;
 }
 

@@ -1,5 +1,6 @@
-// game.h -- the race game's shared state: the track array, GameState, the texture tables, and
-// the operations of the race (program flow, assets, generator, driving, traffic, road, dashboard).
+// game.h -- the race game's shared state: the track array and its codes, GameState, the race
+// textures and observers, and the operations of the race (program flow, assets, generator,
+// driving, traffic, road, dashboard).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,18 @@ constexpr int SegmentLength = 300; // track units
 constexpr int RoadWidth = 1200;    // track units
 
 enum Scenery { CountryRoad = 1, Forest = 2, Mountain = 3 };
+
+// The race's screen, in pixels.
+constexpr int ScreenWidth = 800;
+constexpr int ScreenHeight = 600;
+
+// The codes a track record holds (written by track.cpp, read by the road, slice and roadside):
+// the marking of a segment, what stands across the road, what stands on either verge, and
+// whether a traffic car is in the record.
+enum Marking { ZoneMarking = 1, EvenMarking = 2, PlainMarking = 3 }; // ZoneMarking: start, end
+enum CentreKind { NoCentreObject = 0, StartGantry = 2, GoalGantry = 3 };
+enum SideObject { NoSideObject = 0, Post = 1, Chevron = 2, RoundSign = 3 };
+constexpr std::int32_t TrafficCarHere = 1; // trafficFlag of a record with a traffic car in it
 
 // One record of the track: 24 slots of 32 bits; slots 5, 14 and 15 stay zero.
 struct TrackSegment {
@@ -69,11 +82,16 @@ void ResetGameState();
 // ---------------------------------------------------------------------------------------------
 // Textures of the race (assets.cpp)
 
-extern TextureHandle SkyTexture, PostTexture, ChevronRightTexture, ChevronLeftTexture,
-    KeepRightTexture, KeepLeftTexture, StartTexture, GoalTexture, NeedleTexture, DialTexture;
-extern TextureHandle TreeTextures[3][4]; // [picture 1..2][scenery 1..3]
-extern TextureHandle GroundTextures[4];  // [scenery 1..3]
-extern TextureHandle CarTextures[13];    // poses 0..12
+constexpr int CarPoses = 13; // 0 hard left, 6 straight ahead, 12 hard right
+
+struct RaceTextures {
+    TextureHandle sky, post, chevronRight, chevronLeft, keepRight, keepLeft, start, goal, needle,
+        dial;
+    TextureHandle trees[3][4]; // [picture 1..2][scenery 1..3]
+    TextureHandle ground[4];   // [scenery 1..3]
+    TextureHandle car[CarPoses];
+};
+extern RaceTextures Textures;
 
 enum GameSound { EngineSound = 1, SkidSound = 2, OffRoadSound = 3 };
 
@@ -94,9 +112,28 @@ void RaceFrame(); // one frame of the race
 bool RaceDone();  // Escape was pressed in the last race frame
 void ShutDown();
 
-// Called after every presented race frame with the frame number (from 1); set by the replay
-// harness to record what it saw. nullptr in the game.
-extern void (*RaceFrameObserver)(int frame);
+// One horizontal slice of the road as the road walk hands it to DrawRoadSlice: the track
+// record it shows, its centre column and row, half the road's width in track units, the scale
+// of a track unit in pixels, the record's stripe and marking, and the walk step (0 nearest the
+// car). farEnd marks the farthest slice of its record, which also draws the record's sprites.
+struct RoadSlice {
+    std::int32_t segment;
+    float centreX;
+    std::int32_t halfWidth;
+    float screenY;
+    float scale;
+    std::int32_t stripe;
+    std::int32_t marking;
+    std::int32_t sliceIndex;
+    bool farEnd;
+};
+
+// Hooks for the replay harness and the tests to record what the race did; nullptr in the game.
+struct RaceObservers {
+    void (*frame)(int frame) = nullptr;              // after every presented frame, from 1
+    void (*slice)(const RoadSlice& slice) = nullptr; // every slice, before it is drawn
+};
+extern RaceObservers Observers;
 
 // ---------------------------------------------------------------------------------------------
 // Track generator (random.cpp, track.cpp)
@@ -115,26 +152,21 @@ void GenerateScenery(int choice);
 // ---------------------------------------------------------------------------------------------
 // Driving model (driving.cpp) and traffic (traffic.cpp)
 
-void DriveCar(); // steps 1..9 of a race frame
-void DrawCar();  // step 10: steering decay and the car sprite
+// The car's move in one race frame: keys, speed, position, drift, limits, slope, drag, oil,
+// sounds. DecaySteering lets the steering settle back towards straight ahead, once a frame
+// after the move; DrawCar draws the car in the pose of the steering.
+void DriveCar();
+void DecaySteering();
+void DrawCar();
 void MoveTraffic();
 
 // ---------------------------------------------------------------------------------------------
 // Road projection (road.cpp), road slice (slice.cpp), roadside objects (roadside.cpp)
 
-extern std::int32_t walkSegment;
-
 void DrawRoad();
-void DrawRoadSlice(float centreX, std::int32_t halfWidth, float screenY, float scale,
-                   std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex, bool farEnd);
-void DrawRoadsideObjects(float centreX, std::int32_t halfWidth, float screenY, float scale,
-                         std::int32_t sliceIndex, float spriteShade);
-
-// Called with every slice's arguments before it is drawn; set by the replay harness.
-// nullptr in the game.
-extern void (*SliceObserver)(float centreX, std::int32_t halfWidth, float screenY, float scale,
-                             std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex,
-                             bool farEnd);
+void DrawRoadSlice(const RoadSlice& slice);
+// The sprites of the slice's record, darkened by spriteShade.
+void DrawRoadsideObjects(const RoadSlice& slice, float spriteShade);
 
 // ---------------------------------------------------------------------------------------------
 // Dashboard (dashboard.cpp)

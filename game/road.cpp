@@ -19,18 +19,8 @@ constexpr double CurveDivisor = 100.0;
 constexpr double PullDivisor = 330.0;
 constexpr double HillDivisor = 12000.0;
 constexpr double NearRow = 450.0;
-constexpr double CentreColumn = 400.0;
+constexpr double CentreColumn = ScreenWidth / 2.0;
 constexpr int RowOffset = 150;
-
-// ---------------------------------------------------------------------------------------------
-// State
-
-// The segment under the current step; DrawRoadSlice reads the record of its slice here.
-std::int32_t walkSegment;
-
-void (*SliceObserver)(float centreX, std::int32_t halfWidth, float screenY, float scale,
-                      std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex,
-                      bool farEnd) = nullptr;
 
 // ---------------------------------------------------------------------------------------------
 // The walk
@@ -46,7 +36,7 @@ void DrawRoad()
     float scale = 1.0f;
     float rowY = float(NearRow);
     float subPos = float(Game.segmentPos);
-    walkSegment = Game.segmentIndex;
+    std::int32_t walkSegment = Game.segmentIndex; // the record under the current step
 
     // Far walk: out to the horizon.
     for (int k = 0; k < WalkSteps; ++k) {
@@ -84,9 +74,9 @@ void DrawRoad()
             subPos = float(double(subPos) + double(SegmentLength));
             --walkSegment;
         }
-        const TrackSegment& slice = Track[walkSegment];
+        const TrackSegment& shown = Track[walkSegment];
         const float centreX = float(RoundEven(double(offsetX) - lp + CentreColumn));
-        DrawRoadSlice(centreX, slice.width / 2, float(row + RowOffset), scale, slice.stripe,
-                      slice.marking, k, farEnd);
+        DrawRoadSlice({walkSegment, centreX, shown.width / 2, float(row + RowOffset), scale,
+                       shown.stripe, shown.marking, k, farEnd});
     }
 }

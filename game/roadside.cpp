@@ -26,7 +26,7 @@ constexpr GroundLayout GroundPictures[4] = {
     {1, {800}, 800},
 };
 
-constexpr int TrafficCarPose = 6;
+constexpr int TrafficCarPose = 6; // straight ahead
 constexpr int TrafficCarSize = 170;
 constexpr int TrafficPointOffset = 800;
 constexpr int GantryWidth = 900;
@@ -37,7 +37,7 @@ struct VergeObject {
     int inset; // left objects: distance of the left edge from the left road edge
 };
 
-// By leftSide / rightSide 1..3: post, chevron board, round sign.
+// By SideObject: none, post, chevron board, round sign.
 constexpr VergeObject Verge[4] = {{0, 0}, {100, 80}, {230, 230}, {130, 130}};
 
 struct TreeSize {
@@ -69,7 +69,7 @@ void PlaceShaded(const Slice& s, TextureHandle texture, int u, int w, int h)
 void DrawGround(const Slice& s, int scenery, std::int32_t sliceIndex)
 {
     const GroundLayout& g = GroundPictures[scenery];
-    const TextureHandle texture = GroundTextures[scenery];
+    const TextureHandle texture = Textures.ground[scenery];
     for (int i = 0; i < g.count; ++i) {
         if (scenery == CountryRoad) {
             // The grass height is worked in single precision; beyond slice 700 it turns
@@ -89,7 +89,7 @@ void DrawTrafficCar(const Slice& s, const TrackSegment& seg, std::int32_t sliceI
     const double scale = double(s.scale);
     const double size = TrafficCarSize * scale;
     const double pos = double(seg.trafficPos) * scale;
-    DrawSprite(CarTextures[TrafficCarPose], float(double(s.centreX) + seg.trafficOffset * scale),
+    DrawSprite(Textures.car[TrafficCarPose], float(double(s.centreX) + seg.trafficOffset * scale),
                float(double(s.screenY) + pos - size), float(size), float(size), 0, 1.0f, 1.0f, 1.0f,
                1.0f);
     if (float(sliceIndex) == seg.trafficPos)
@@ -100,9 +100,9 @@ void DrawTrafficCar(const Slice& s, const TrackSegment& seg, std::int32_t sliceI
 TextureHandle LeftTexture(int kind)
 {
     switch (kind) {
-    case 1: return PostTexture;
-    case 2: return ChevronRightTexture;
-    case 3: return KeepRightTexture;
+    case Post: return Textures.post;
+    case Chevron: return Textures.chevronRight;
+    case RoundSign: return Textures.keepRight;
     default: return 0;
     }
 }
@@ -110,9 +110,9 @@ TextureHandle LeftTexture(int kind)
 TextureHandle RightTexture(int kind)
 {
     switch (kind) {
-    case 1: return PostTexture;
-    case 2: return ChevronLeftTexture;
-    case 3: return KeepLeftTexture;
+    case Post: return Textures.post;
+    case Chevron: return Textures.chevronLeft;
+    case RoundSign: return Textures.keepLeft;
     default: return 0;
     }
 }
@@ -121,7 +121,7 @@ void DrawTree(const Slice& s, int scenery, int kind, int u, bool far)
 {
     if (kind < 1 || kind > 4) return;
     const TreeSize& t = Trees[kind];
-    PlaceShaded(s, TreeTextures[t.picture][scenery], u, far ? t.farW : t.w, far ? t.farH : t.h);
+    PlaceShaded(s, Textures.trees[t.picture][scenery], u, far ? t.farW : t.w, far ? t.farH : t.h);
 }
 
 } // namespace
@@ -129,28 +129,28 @@ void DrawTree(const Slice& s, int scenery, int kind, int u, bool far)
 // ---------------------------------------------------------------------------------------------
 // The segment's sprites
 
-void DrawRoadsideObjects(float centreX, std::int32_t halfWidth, float screenY, float scale,
-                         std::int32_t sliceIndex, float spriteShade)
+void DrawRoadsideObjects(const RoadSlice& slice, float spriteShade)
 {
     const int scenery = Game.scenery;
     if (scenery < CountryRoad || scenery > Mountain) return;
-    const Slice s{centreX, screenY, scale, spriteShade};
-    const TrackSegment& seg = Track[walkSegment];
+    const Slice s{slice.centreX, slice.screenY, slice.scale, spriteShade};
+    const TrackSegment& seg = Track[slice.segment];
+    const std::int32_t halfWidth = slice.halfWidth;
 
-    DrawGround(s, scenery, sliceIndex);
+    DrawGround(s, scenery, slice.sliceIndex);
 
-    if (seg.trafficFlag == 1) DrawTrafficCar(s, seg, sliceIndex);
+    if (seg.trafficFlag == TrafficCarHere) DrawTrafficCar(s, seg, slice.sliceIndex);
 
-    if (seg.centreKind == 2)
-        PlaceShaded(s, StartTexture, seg.centreOffset, GantryWidth, GantryHeight);
-    else if (seg.centreKind == 3)
-        PlaceShaded(s, GoalTexture, seg.centreOffset, GantryWidth, GantryHeight);
+    if (seg.centreKind == StartGantry)
+        PlaceShaded(s, Textures.start, seg.centreOffset, GantryWidth, GantryHeight);
+    else if (seg.centreKind == GoalGantry)
+        PlaceShaded(s, Textures.goal, seg.centreOffset, GantryWidth, GantryHeight);
 
-    if (seg.leftSide >= 1 && seg.leftSide <= 3) {
+    if (seg.leftSide >= Post && seg.leftSide <= RoundSign) {
         const VergeObject& v = Verge[seg.leftSide];
         PlaceShaded(s, LeftTexture(seg.leftSide), -halfWidth - v.inset, v.size, v.size);
     }
-    if (seg.rightSide >= 1 && seg.rightSide <= 3) {
+    if (seg.rightSide >= Post && seg.rightSide <= RoundSign) {
         const VergeObject& v = Verge[seg.rightSide];
         PlaceShaded(s, RightTexture(seg.rightSide), halfWidth, v.size, v.size);
     }

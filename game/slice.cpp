@@ -22,7 +22,7 @@ constexpr Colour GroundStriped[4] = {
 constexpr Colour GroundPlain[4] = {
     {0, 0, 0}, {0.129f, 0.31f, 0.0f}, {0.129f, 0.21f, 0.0f}, {0.129f, 0.21f, 0.15f}};
 
-// Road surface levels (out of 255, before darkening) by marking 1..3 and scenery 1..3.
+// Road surface levels (out of 255, before darkening) by Marking and Scenery.
 constexpr int SurfaceLevel[4][4][3] = {
     {},
     {{}, {123, 125, 123}, {113, 125, 113}, {123, 125, 123}},
@@ -42,7 +42,7 @@ struct MarkingSet {
     MarkingLine lines[4];
 };
 
-// Marking lines by marking 1..3 and scenery 1..3. The mountain road keeps its kerbs 100 units
+// Marking lines by Marking and Scenery. The mountain road keeps its kerbs 100 units
 // out from the road edge on the ordinary segments.
 constexpr MarkingSet StartFinishLines = {2, {{-620, -610, Kerb}, {620, 610, Kerb}}};
 constexpr MarkingSet EvenLines = {2, {{-600, -610, Kerb}, {600, 610, Kerb}}};
@@ -69,7 +69,6 @@ constexpr RailPoint CountryRails[] = {{800, 40, false}, {-800, 40, false}, {800,
 constexpr RailPoint MountainRails[] = {{-800, 40, false}, {-800, 80, false}};
 
 constexpr int MountainGroundStart = -900; // track units left of the centre
-constexpr int ScreenRight = 800;
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
@@ -100,27 +99,27 @@ void DrawRails(const RailPoint* points, int count, float centreX, float screenY,
 // ---------------------------------------------------------------------------------------------
 // The slice
 
-void DrawRoadSlice(float centreX, std::int32_t halfWidth, float screenY, float scale,
-                   std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex, bool farEnd)
+void DrawRoadSlice(const RoadSlice& slice)
 {
-    if (SliceObserver)
-        SliceObserver(centreX, halfWidth, screenY, scale, stripe, marking, sliceIndex, farEnd);
+    if (Observers.slice) Observers.slice(slice);
 
-    const std::int32_t depthStep = sliceIndex / 10;
+    const float centreX = slice.centreX, screenY = slice.screenY, scale = slice.scale;
+    const std::int32_t halfWidth = slice.halfWidth, marking = slice.marking;
+    const std::int32_t depthStep = slice.sliceIndex / 10;
     const float lineShade = float(double(250 - depthStep) / 255.0);
-    const float spriteShade = float(1.0 - double(sliceIndex) / 1100.0);
+    const float spriteShade = float(1.0 - double(slice.sliceIndex) / 1100.0);
     const int y = RoundEven(double(screenY));
     const int scenery = Game.scenery;
 
     // Ground, then its rail points.
     if (scenery >= CountryRoad && scenery <= Mountain) {
-        const Colour& c = stripe != 0 ? GroundStriped[scenery] : GroundPlain[scenery];
+        const Colour& c = slice.stripe != 0 ? GroundStriped[scenery] : GroundPlain[scenery];
         if (scenery == Mountain)
-            DrawLine(Column(centreX, scale, MountainGroundStart), y, ScreenRight, y, c.r, c.g, c.b,
+            DrawLine(Column(centreX, scale, MountainGroundStart), y, ScreenWidth, y, c.r, c.g, c.b,
                      1.0f, 2.0f);
         else
-            DrawBox(0, y, 800, 2, c.r, c.g, c.b, 1.0f);
-        if (stripe == 0) {
+            DrawBox(0, y, ScreenWidth, 2, c.r, c.g, c.b, 1.0f);
+        if (slice.stripe == 0) {
             if (scenery == CountryRoad)
                 DrawRails(CountryRails, 6, centreX, screenY, scale, lineShade);
             else if (scenery == Mountain)
@@ -129,7 +128,8 @@ void DrawRoadSlice(float centreX, std::int32_t halfWidth, float screenY, float s
     }
 
     // Surface and marking lines.
-    if (marking >= 1 && marking <= 3 && scenery >= CountryRoad && scenery <= Mountain) {
+    if (marking >= ZoneMarking && marking <= PlainMarking && scenery >= CountryRoad &&
+        scenery <= Mountain) {
         const int* level = SurfaceLevel[marking][scenery];
         DrawLine(Column(centreX, scale, -halfWidth), y, Column(centreX, scale, halfWidth), y,
                  float(double(level[0] - depthStep) / 255.0),
@@ -145,5 +145,5 @@ void DrawRoadSlice(float centreX, std::int32_t halfWidth, float screenY, float s
         }
     }
 
-    if (farEnd) DrawRoadsideObjects(centreX, halfWidth, screenY, scale, sliceIndex, spriteShade);
+    if (slice.farEnd) DrawRoadsideObjects(slice, spriteShade);
 }

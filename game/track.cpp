@@ -13,15 +13,7 @@ constexpr int StartZoneEnd = 20;  // records 0..20 are straight and level
 constexpr int EndZoneLength = 21; // records last-21..last likewise
 constexpr int StartGantryIndex = 15;
 constexpr int StartGantryOffset = -450;
-constexpr int GoalGantryBack = 14; // the GOAL gantry stands on record last-14
-constexpr int ZoneMarking = 1;     // start and end zones on odd indexes
-constexpr int EvenMarking = 2;
-constexpr int PlainMarking = 3;
-constexpr int RoundSign = 3;
-constexpr int Post = 1;
-constexpr int Chevron = 2;
-constexpr int StartGantry = 2;
-constexpr int GoalGantry = 3;
+constexpr int GoalGantryBack = 14;  // the GOAL gantry stands on record last-14
 constexpr float ChevronBend = 2.0f; // bends sharper than this get chevron boards
 constexpr float TrafficSpeed = 40.0f;
 
@@ -70,6 +62,8 @@ std::int32_t NextRun(std::int32_t current, std::int32_t rarity, std::int32_t ran
     return 0;
 }
 
+// Start and end zones: straight, level, round signs on both verges, and the zone marking on
+// the records that the even marking does not cover later.
 void MarkZone(int first, int last)
 {
     for (int i = first < 0 ? 0 : first; i <= last; ++i) {
@@ -82,24 +76,19 @@ void MarkZone(int first, int last)
     }
 }
 
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Operations
-
-void GenerateTrack(std::int32_t length, std::int32_t seed, std::int32_t hillRarity,
-                   std::int32_t hillRange, std::int32_t curveRarity, std::int32_t curveRange,
-                   std::int32_t treeSpacing)
+// The generator writes indexes 0..length+1; a length that would not fit the array (or is
+// negative) is cut to what fits rather than writing past it.
+int LastIndex(std::int32_t length)
 {
-    if (!Track) AllocateTrack();
-    // The generator writes indexes 0..length+1; a length that would not fit the array (or is
-    // negative) is cut to what fits rather than writing past it.
-    int last = length + 1;
-    if (length < 0) last = 0;
-    if (length >= TrackCapacity - 1) last = TrackCapacity - 1;
+    if (length < 0) return 0;
+    if (length >= TrackCapacity - 1) return TrackCapacity - 1;
+    return length + 1;
+}
 
-    if (seed != 0) SeedRandom(static_cast<std::uint32_t>(seed));
-
+// Bends, slopes, stripes and the plain marking of every record 0..last.
+void LayRoad(int last, std::int32_t hillRarity, std::int32_t hillRange, std::int32_t curveRarity,
+             std::int32_t curveRange)
+{
     std::int32_t bend = 0;
     std::int32_t slope = 0;
     std::int8_t height = 0; // wraps like the 8-bit counter it is; the limit keeps it small
@@ -118,16 +107,23 @@ void GenerateTrack(std::int32_t length, std::int32_t seed, std::int32_t hillRari
         t.stripe = stripeSign == 1 ? 1 : 0;
         t.width = RoadWidth;
     }
+}
 
-    // The start zone and gantry sit at fixed records, inside the array whatever the length; on a
-    // track shorter than the end zone the end zone starts at record 0 and the GOAL gantry is
-    // left out rather than written before the array.
+// The start zone and gantry sit at fixed records, inside the array whatever the length; on a
+// track shorter than the end zone the end zone starts at record 0 and the GOAL gantry is left
+// out rather than written before the array.
+void MarkStartAndGoal(int last)
+{
     MarkZone(0, StartZoneEnd);
     Track[StartGantryIndex].centreKind = StartGantry;
     Track[StartGantryIndex].centreOffset = StartGantryOffset;
     MarkZone(last - EndZoneLength, last);
     if (last - GoalGantryBack >= 0) Track[last - GoalGantryBack].centreKind = GoalGantry;
+}
 
+// The even marking, posts on both verges and chevron boards outside the sharp bends.
+void MarkVerges(int last)
+{
     for (int i = 0; i <= last; i += 2)
         Track[i].marking = EvenMarking;
     for (int i = 0; i <= last; i += 4)
@@ -139,9 +135,12 @@ void GenerateTrack(std::int32_t length, std::int32_t seed, std::int32_t hillRari
         if (Track[i].curve > ChevronBend) Track[i].leftSide = Chevron;
         if (Track[i].curve < -ChevronBend) Track[i].rightSide = Chevron;
     }
+}
 
-    // Each group places fewer trees than there are records, so looking for a free record always
-    // ends. A spacing of 0 or less places none instead of dividing by zero.
+// Each group places fewer trees than there are records, so looking for a free record always
+// ends. A spacing of 0 or less places none instead of dividing by zero.
+void PlantTrees(int last, std::int32_t treeSpacing)
+{
     int trees = treeSpacing > 0 ? last / treeSpacing : 0;
     for (const TreeGroup& group : TreeGroups) {
         for (int n = 0; n < trees; ++n) {
@@ -153,16 +152,37 @@ void GenerateTrack(std::int32_t length, std::int32_t seed, std::int32_t hillRari
             Track[s].*group.offset = RandomUpTo(300) + group.baseOffset;
         }
     }
+}
 
-    Game.segmentIndex = 1;
-    Game.segmentPos = 0;
-
+void PlaceTraffic()
+{
     for (const TrafficStart& car : TrafficStarts) {
         TrackSegment& t = Track[car.index];
-        t.trafficFlag = 1;
+        t.trafficFlag = TrafficCarHere;
         t.trafficOffset = car.offset;
         t.trafficSpeed = TrafficSpeed;
     }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Operations
+
+void GenerateTrack(std::int32_t length, std::int32_t seed, std::int32_t hillRarity,
+                   std::int32_t hillRange, std::int32_t curveRarity, std::int32_t curveRange,
+                   std::int32_t treeSpacing)
+{
+    if (!Track) AllocateTrack();
+    const int last = LastIndex(length);
+    if (seed != 0) SeedRandom(static_cast<std::uint32_t>(seed));
+    LayRoad(last, hillRarity, hillRange, curveRarity, curveRange);
+    MarkStartAndGoal(last);
+    MarkVerges(last);
+    PlantTrees(last, treeSpacing);
+    Game.segmentIndex = 1;
+    Game.segmentPos = 0;
+    PlaceTraffic();
 }
 
 void GenerateScenery(int choice)

@@ -12,7 +12,7 @@ void MoveTraffic()
     // beyond 300 is dropped.
     for (int i = 1; i <= end - 1; ++i) {
         TrackSegment& t = Track[i];
-        if (t.trafficFlag != 1) continue;
+        if (t.trafficFlag != TrafficCarHere) continue;
         t.trafficPos = static_cast<float>(double(t.trafficPos) + double(t.trafficSpeed));
         if (t.trafficPos < float(SegmentLength)) continue;
         if (i + 1 < end) {

@@ -338,25 +338,25 @@ TEST_F(LoadedAssets, EveryTextureHoldsItsPicture)
         const char* name;
         const TextureHandle* texture;
     } cases[] = {
-        {"post.bmp", &PostTexture},
-        {"chevron_right.bmp", &ChevronRightTexture},
-        {"chevron_left.bmp", &ChevronLeftTexture},
-        {"keep_right.bmp", &KeepRightTexture},
-        {"keep_left.bmp", &KeepLeftTexture},
-        {"sky.bmp", &SkyTexture},
-        {"tree_country1.bmp", &TreeTextures[1][CountryRoad]},
-        {"tree_country2.bmp", &TreeTextures[2][CountryRoad]},
-        {"tree_forest1.bmp", &TreeTextures[1][Forest]},
-        {"tree_forest2.bmp", &TreeTextures[2][Forest]},
-        {"tree_mountain1.bmp", &TreeTextures[1][Mountain]},
-        {"tree_mountain2.bmp", &TreeTextures[2][Mountain]},
-        {"ground_grass.bmp", &GroundTextures[CountryRoad]},
-        {"ground_reeds.bmp", &GroundTextures[Forest]},
-        {"ground_rock.bmp", &GroundTextures[Mountain]},
-        {"gantry_start.bmp", &StartTexture},
-        {"gantry_goal.bmp", &GoalTexture},
-        {"needle.bmp", &NeedleTexture},
-        {"dial.bmp", &DialTexture},
+        {"post.bmp", &Textures.post},
+        {"chevron_right.bmp", &Textures.chevronRight},
+        {"chevron_left.bmp", &Textures.chevronLeft},
+        {"keep_right.bmp", &Textures.keepRight},
+        {"keep_left.bmp", &Textures.keepLeft},
+        {"sky.bmp", &Textures.sky},
+        {"tree_country1.bmp", &Textures.trees[1][CountryRoad]},
+        {"tree_country2.bmp", &Textures.trees[2][CountryRoad]},
+        {"tree_forest1.bmp", &Textures.trees[1][Forest]},
+        {"tree_forest2.bmp", &Textures.trees[2][Forest]},
+        {"tree_mountain1.bmp", &Textures.trees[1][Mountain]},
+        {"tree_mountain2.bmp", &Textures.trees[2][Mountain]},
+        {"ground_grass.bmp", &Textures.ground[CountryRoad]},
+        {"ground_reeds.bmp", &Textures.ground[Forest]},
+        {"ground_rock.bmp", &Textures.ground[Mountain]},
+        {"gantry_start.bmp", &Textures.start},
+        {"gantry_goal.bmp", &Textures.goal},
+        {"needle.bmp", &Textures.needle},
+        {"dial.bmp", &Textures.dial},
     };
     std::vector<TextureHandle> seen;
     for (const Case& c : cases) {
@@ -389,7 +389,7 @@ TEST_F(LoadedAssets, CarPosesAreTheStripFramesThenTheirMirrorImages)
     for (const Pose& p : poses) {
         SCOPED_TRACE("pose " + std::to_string(p.pose));
         int w = 0, h = 0;
-        std::vector<std::uint8_t> texels = TexelsOf(CarTextures[p.pose], &w, &h);
+        std::vector<std::uint8_t> texels = TexelsOf(Textures.car[p.pose], &w, &h);
         ASSERT_EQ(w, 128);
         ASSERT_EQ(h, 128);
         EXPECT_EQ(FirstDifference(texels, ExpectedTexels(strip, p.frame * 128, 0, 128, p.mirrored)),

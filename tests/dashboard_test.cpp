@@ -63,8 +63,8 @@ protected:
         ResetGameState();
         Game.trackLength = 4500;
         Game.segmentIndex = 1;
-        DialTexture = transparent;
-        NeedleTexture = transparent;
+        Textures.dial = transparent;
+        Textures.needle = transparent;
     }
 
     static void DrawFrame()
@@ -178,7 +178,7 @@ TEST_F(Dashboard, GaugeLabelsAndDigits)
 
 TEST_F(Dashboard, DialsSitInTheUpperCorners)
 {
-    DialTexture = dial;
+    Textures.dial = dial;
     DrawFrame();
     for (int left : {10, 590}) {
         SCOPED_TRACE(left);
@@ -200,7 +200,7 @@ TEST_F(Dashboard, DialsSitInTheUpperCorners)
 
 TEST_F(Dashboard, NeedlesTurnClockwiseWithTheValue)
 {
-    NeedleTexture = needle;
+    Textures.needle = needle;
     // value x 270 / 150 degrees about the dial's centre; the tip starts at (-50, +50) from it:
     // 25 turns it by 45 degrees to due left, 50 by 90 to the upper left, 75 by 135 to straight
     // up, 150 by 270 to the lower right.

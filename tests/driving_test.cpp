@@ -60,13 +60,14 @@ protected:
         }
     }
 
-    // One race frame of the car: steps 1..9, then the steering decay and the sprite. Returns the
-    // sound calls of that frame.
+    // One race frame of the car: the move, the steering decay and the sprite. Returns the sound
+    // calls of that frame.
     static std::vector<std::string> Frame(std::uint32_t keys)
     {
         ScriptHoldKeys(keys);
         Calls.clear();
         DriveCar();
+        DecaySteering();
         ClearScreen();
         Begin2D();
         DrawCar();
@@ -107,10 +108,10 @@ const std::string Hz = "frequency 1 ";
 const std::string OffRoad = "start 3 0";
 const std::string Skid = "start 2 0";
 
-// Expected values worked out from the rules with float stores. Notes per case:
+// Expected values worked out by hand with float stores. Notes per case:
 // clang-format off
 const DriveCase DriveCases[] = {
-    // 0.8 at step 3 moves to 1; 0.8f x 0.994f stores as the float just above 0.7952f; the oil
+    // 0.8 moves the car to position 1; 0.8f x 0.994f stores as the float just above 0.7952f; the oil
     // cools below 0 and is clamped; pitch 0.7952 x 250 + 8000 = 8198.8 -> 8199.
     {"up from standstill", {0, 0, 0, 1, 0, 0, 0}, 0, 0, Up, 1,
      {0.79520005f, 0, 0, 1, 1, 0, 0}, {Hz + "8199"}},
@@ -221,7 +222,7 @@ TEST_F(DrivingTest, ShortSituations)
 TEST_F(DrivingTest, SkidStartsOnTheTwentySeventhFrameOfSteering)
 {
     // Up and Left held on a left bend from 120: the bend pushes out by speed/20 and the key back
-    // by speed/23, so the car stays on the road. steer at step 8 of frame n is 25 (1 - 0.94^n):
+    // by speed/23, so the car stays on the road. steer at the skid check of frame n is 25 (1 - 0.94^n):
     // 19.997 at frame 26, 20.297 at 27; the skid then restarts on every frame.
     ShapeTrack(-1, 0);
     Game.speed = 120;
@@ -285,7 +286,7 @@ TEST_F(DrivingTest, PoseIsTheTruncatedDecayedSteerOverFive)
 {
     for (int pose = 0; pose < 13; ++pose) {
         std::uint32_t colour = 60u << 16 | 200u << 8 | PoseRed(pose); // 0x00BBGGRR
-        CarTextures[pose] = TextureOf(BmpPicture{4, 4, std::vector<std::uint32_t>(16, colour)});
+        Textures.car[pose] = TextureOf(BmpPicture{4, 4, std::vector<std::uint32_t>(16, colour)});
     }
     struct Case {
         float steer; // before the decay
@@ -302,9 +303,10 @@ TEST_F(DrivingTest, PoseIsTheTruncatedDecayedSteerOverFive)
     };
     for (const Case& c : cases) {
         Game.steer = c.steer;
+        DecaySteering();
         ClearScreen();
         Begin2D();
-        DrawCar();
+        DrawCar(); // draws the decayed steer and leaves it alone
         std::uint8_t rgba[4];
         ReadFramePixels(318 + 85, 450 + 85, 1, 1, rgba);
         int shown = -1;
@@ -325,7 +327,7 @@ TEST_F(DrivingTest, PoseIsTheTruncatedDecayedSteerOverFive)
     ReadFramePixels(318, 500, 1, 1, inside);
     EXPECT_NE(int(outside[1]), 200);
     EXPECT_EQ(int(inside[1]), 200);
-    for (TextureHandle& t : CarTextures)
+    for (TextureHandle& t : Textures.car)
         t = 0;
 }
 

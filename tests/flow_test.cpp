@@ -192,7 +192,7 @@ TEST(WholeRun, ReturnAndEscapeHeldRunOneMenuFrameAndOneRaceFrameAndExitZero)
     ScriptUseTinySurface(true);
     ResetGameState();
     ObservedFrames.clear();
-    RaceFrameObserver = ObserveFrame;
+    Observers.frame = ObserveFrame;
     ScriptHoldKeys(Bit(KeyReturn) | Bit(KeyEscape));
     std::uint32_t before = ScriptPresentedFrames();
 
@@ -203,7 +203,7 @@ TEST(WholeRun, ReturnAndEscapeHeldRunOneMenuFrameAndOneRaceFrameAndExitZero)
     EXPECT_EQ(ObservedFrames, std::vector<int>{1});
     EXPECT_EQ(Game.scenery, CountryRoad);
     EXPECT_EQ(NativeWindowOf(0), nullptr);
-    RaceFrameObserver = nullptr;
+    Observers.frame = nullptr;
     ScriptResetKeys();
     ScriptUseTinySurface(false);
 }

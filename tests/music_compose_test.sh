@@ -9,6 +9,6 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$build/tools/compose_music" "$out/music.xm" > /dev/null
 if ! cmp "$out/music.xm" "$source/assets/music.xm"; then
-    echo "assets/music.xm differs from what tools/compose_music.cpp writes: run compose_music assets/music.xm"
+    echo "assets/music.xm differs from what tools/compose_music writes: run compose_music assets/music.xm"
     exit 1
 fi

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/little_endian.h"
 #include "platform/platform.h"
@@ -110,6 +112,15 @@ TEST(Music, EveryByteIsPartOfTheModuleStructure)
             EXPECT_GT(loopLength, 0u) << "instrument " << i;
             EXPECT_LE(loopStart + loopLength, length)
                 << "instrument " << i << ": loop inside the sample";
+        } else if (at + 40 + length <= m.size) {
+            // A sample that plays to its end must fade out to zero there, or it stops on a click.
+            std::vector<int> values;
+            int v = 0;
+            for (std::uint32_t k = 0; k < length; k++)
+                values.push_back(v = static_cast<std::int8_t>(v + s[40 + k]));
+            EXPECT_EQ(values.back(), 0) << "instrument " << i << ": last value";
+            for (std::uint32_t k = length > 16 ? length - 16 : 0; k < length; k++)
+                EXPECT_LE(std::abs(values[k]), 3) << "instrument " << i << " value " << k;
         }
         at = data + 40 + length;
     }
@@ -120,8 +131,9 @@ TEST(Music, EveryByteIsPartOfTheModuleStructure)
 }
 
 // The song rendered as the game plays it: 11 patterns of 64 rows at 120 ms a row, going on at
-// order 0 without a silent block anywhere, also across the loop, and never reaching the clamp.
-TEST(Music, TheSongLoopsWithoutDropOutsAndDoesNotClip)
+// order 0 without a silent block anywhere, also across the loop, peaking under -1 dBFS, and
+// with its channels panned apart (left and right correlate below 0.8 over one pass).
+TEST(Music, TheSongLoopsWithoutDropOutsPeaksUnderOneDecibelAndIsStereo)
 {
     Music m = BuiltInMusic();
     Shared.paused = 0;
@@ -134,6 +146,7 @@ TEST(Music, TheSongLoopsWithoutDropOutsAndDoesNotClip)
     const int blocks = static_cast<int>(100 * 48000 / BlockFrames); // past the loop point
     int peak = 0, silentBlocks = 0, firstSilent = -1;
     int orderZeroAgain = -1;
+    double sumL = 0, sumR = 0, sumLL = 0, sumRR = 0, sumLR = 0, frames = 0;
     for (int k = 0; k < blocks; k++) {
         int b = BlockIndex;
         ASSERT_TRUE(MixBlock());
@@ -142,6 +155,17 @@ TEST(Music, TheSongLoopsWithoutDropOutsAndDoesNotClip)
         for (int i = 0; i < BlockFrames * 2; i++)
             blockPeak = std::max(blockPeak, std::abs(static_cast<int>(p[i])));
         peak = std::max(peak, blockPeak);
+        if ((k + 1) * BlockFrames <= songFrames) {
+            for (int i = 0; i < BlockFrames; i++) {
+                double l = p[2 * i], r = p[2 * i + 1];
+                sumL += l;
+                sumR += r;
+                sumLL += l * l;
+                sumRR += r * r;
+                sumLR += l * r;
+            }
+            frames += BlockFrames;
+        }
         if (k > 0 && blockPeak < 200) {
             silentBlocks++;
             if (firstSilent < 0) firstSilent = k;
@@ -153,11 +177,15 @@ TEST(Music, TheSongLoopsWithoutDropOutsAndDoesNotClip)
     ReleaseSong();
     BlockIndex = 0;
 
-    EXPECT_LT(peak, 32767) << "the mix reaches the clamp";
+    EXPECT_LT(peak, 29205) << "the mix peaks above -1 dBFS";
     EXPECT_GT(peak, 12000) << "the mix is far too quiet";
     EXPECT_EQ(silentBlocks, 0) << "first silent block: " << firstSilent;
     // Order 0 comes back in the block holding the song's end.
     EXPECT_EQ(orderZeroAgain, songFrames / BlockFrames);
+    double covariance = sumLR / frames - (sumL / frames) * (sumR / frames);
+    double varianceL = sumLL / frames - (sumL / frames) * (sumL / frames);
+    double varianceR = sumRR / frames - (sumR / frames) * (sumR / frames);
+    EXPECT_LT(covariance / std::sqrt(varianceL * varianceR), 0.8) << "left/right correlation";
 }
 
 } // namespace

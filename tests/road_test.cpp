@@ -1,5 +1,5 @@
 // road_test.cpp -- the road walk: what DrawRoad hands to every slice, watched through
-// SliceObserver on tracks built record by record.
+// the slice observer on tracks built record by record.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,29 +13,12 @@
 
 namespace {
 
-struct SliceCall {
-    float centreX;
-    int halfWidth;
-    float screenY;
-    float scale;
-    int stripe;
-    int marking;
-    int sliceIndex;
-    bool farEnd;
-    int walkSegment; // the module's segment while the slice is drawn
-};
+std::vector<RoadSlice> calls;
 
-std::vector<SliceCall> calls;
-
-void Record(float centreX, std::int32_t halfWidth, float screenY, float scale, std::int32_t stripe,
-            std::int32_t marking, std::int32_t sliceIndex, bool farEnd)
-{
-    calls.push_back(
-        {centreX, halfWidth, screenY, scale, stripe, marking, sliceIndex, farEnd, walkSegment});
-}
+void Record(const RoadSlice& slice) { calls.push_back(slice); }
 
 // Slice k sits at calls[899 - k]; this returns the call of slice k.
-const SliceCall& Slice(int k) { return calls[std::size_t(899 - k)]; }
+const RoadSlice& Slice(int k) { return calls[std::size_t(899 - k)]; }
 
 class RoadWalk : public ::testing::Test {
 protected:
@@ -62,10 +45,10 @@ protected:
         Game.segmentIndex = 1;
         Game.segmentPos = 0;
         calls.clear();
-        SliceObserver = Record;
+        Observers.slice = Record;
     }
 
-    void TearDown() override { SliceObserver = nullptr; }
+    void TearDown() override { Observers.slice = nullptr; }
 
     void Walk()
     {
@@ -79,7 +62,7 @@ protected:
     static int FarEndCount()
     {
         int n = 0;
-        for (const SliceCall& c : calls)
+        for (const RoadSlice& c : calls)
             n += c.farEnd;
         return n;
     }
@@ -89,7 +72,7 @@ TEST_F(RoadWalk, LevelStraightRoadFromTheSegmentStart)
 {
     Walk();
     for (std::size_t i = 0; i < calls.size(); ++i) {
-        const SliceCall& c = calls[i];
+        const RoadSlice& c = calls[i];
         SCOPED_TRACE(c.sliceIndex);
         EXPECT_EQ(c.sliceIndex, int(899 - i)); // farthest first
         EXPECT_EQ(c.centreX, 400.0f);
@@ -103,9 +86,9 @@ TEST_F(RoadWalk, LevelStraightRoadFromTheSegmentStart)
             EXPECT_EQ(c.screenY, float(std::trunc(ideal) + 150.0));
         }
         // the record passed on is the one under the slice
-        EXPECT_EQ(c.marking, c.walkSegment);
-        EXPECT_EQ(c.stripe, c.walkSegment % 2);
-        EXPECT_EQ(c.halfWidth, (1001 + 2 * (c.walkSegment % 50)) / 2);
+        EXPECT_EQ(c.marking, c.segment);
+        EXPECT_EQ(c.stripe, c.segment % 2);
+        EXPECT_EQ(c.halfWidth, (1001 + 2 * (c.segment % 50)) / 2);
     }
     EXPECT_EQ(Slice(0).screenY, 600.0f);
     EXPECT_EQ(Slice(899).screenY, 327.0f);
@@ -114,10 +97,10 @@ TEST_F(RoadWalk, LevelStraightRoadFromTheSegmentStart)
     // One farthest slice per boundary crossed: 21 whole segments and part of the 22nd.
     EXPECT_EQ(FarEndCount(), 21);
     EXPECT_FALSE(Slice(0).farEnd);
-    EXPECT_EQ(Slice(899).walkSegment, 1 + 21);
-    EXPECT_EQ(Slice(0).walkSegment, 1);
+    EXPECT_EQ(Slice(899).segment, 1 + 21);
+    EXPECT_EQ(Slice(0).segment, 1);
     for (std::size_t i = 1; i < calls.size(); ++i)
-        EXPECT_EQ(calls[i].walkSegment, calls[i - 1].walkSegment - (calls[i].farEnd ? 1 : 0))
+        EXPECT_EQ(calls[i].segment, calls[i - 1].segment - (calls[i].farEnd ? 1 : 0))
             << "slice " << calls[i].sliceIndex;
     // The first segment boundary: far step k ends at the sum of 1/0.9965^j (j = 0..k) units,
     // which first exceeds 300 at k = 205 (299.5 after step 204, 301.5 after step 205).
@@ -140,9 +123,9 @@ TEST_F(RoadWalk, ReachingExactlyTheSegmentEndDoesNotAdvance)
     Walk();
     EXPECT_FALSE(Slice(0).farEnd);
     EXPECT_TRUE(Slice(1).farEnd);
-    EXPECT_EQ(Slice(0).walkSegment, 1);
-    EXPECT_EQ(Slice(1).walkSegment, 1);
-    EXPECT_EQ(Slice(2).walkSegment, 2);
+    EXPECT_EQ(Slice(0).segment, 1);
+    EXPECT_EQ(Slice(1).segment, 1);
+    EXPECT_EQ(Slice(2).segment, 2);
     EXPECT_EQ(Slice(1).screenY, 599.0f);
     EXPECT_NEAR(Slice(899).screenY, -123.0f, 2.0f);
 }
@@ -155,8 +138,8 @@ TEST_F(RoadWalk, FarEndSlicesTrackThePositionInTheSegment)
     Walk();
     EXPECT_FALSE(Slice(119).farEnd);
     EXPECT_TRUE(Slice(120).farEnd);
-    EXPECT_EQ(Slice(120).walkSegment, 1);
-    EXPECT_EQ(Slice(121).walkSegment, 2);
+    EXPECT_EQ(Slice(120).segment, 1);
+    EXPECT_EQ(Slice(121).segment, 2);
     EXPECT_EQ(FarEndCount(), 21);
 }
 
@@ -171,8 +154,8 @@ TEST_F(RoadWalk, TheNearWalkComesBackToTheCarsSegmentFromEveryPosition)
         Game.segmentIndex = 0;
         Game.segmentPos = pos;
         Walk();
-        ASSERT_EQ(Slice(0).walkSegment, 0);
-        const int farthest = Slice(899).walkSegment + (Slice(899).farEnd ? 1 : 0);
+        ASSERT_EQ(Slice(0).segment, 0);
+        const int farthest = Slice(899).segment + (Slice(899).farEnd ? 1 : 0);
         ASSERT_EQ(FarEndCount(), farthest);
     }
 }
@@ -217,7 +200,7 @@ TEST_F(RoadWalk, BendsDriftTheFarRoadSideways)
     for (int i = 0; i <= 4501; ++i)
         Track[i].curve = 3.0f;
     Walk();
-    const std::vector<SliceCall> right = calls;
+    const std::vector<RoadSlice> right = calls;
     // The near walk applies the pull towards the car again instead of undoing it, so the
     // nearest slice keeps a few pixels of the far drift.
     EXPECT_NEAR(right[899].centreX, 400.0f, 10.0f);
@@ -253,7 +236,7 @@ TEST_F(RoadWalk, HillsBendTheRows)
     Walk();
     EXPECT_GE(Slice(0).screenY, 599.0f);
     float crest = 600.0f;
-    for (const SliceCall& c : calls)
+    for (const RoadSlice& c : calls)
         crest = std::fmin(crest, c.screenY);
     EXPECT_GT(Slice(899).screenY, crest + 20.0f);
 }
@@ -269,7 +252,7 @@ TEST_F(RoadWalk, RowsAboveTheTopTruncateTowardsZero)
     Track[3].hill = -80.0f;
     Walk();
     int at149 = 0, at150 = 0, at151 = 0;
-    for (const SliceCall& c : calls) {
+    for (const RoadSlice& c : calls) {
         at149 += c.screenY == 149.0f;
         at150 += c.screenY == 150.0f;
         at151 += c.screenY == 151.0f;
@@ -286,9 +269,9 @@ TEST_F(RoadWalk, BeyondTheTrackTheRoadHasNoWidth)
     Game.segmentIndex = 4500;
     Walk();
     EXPECT_EQ(Slice(0).halfWidth, (1001 + 2 * (4500 % 50)) / 2);
-    EXPECT_EQ(Slice(899).walkSegment, 4521);
-    for (const SliceCall& c : calls) {
-        if (c.walkSegment > 4501) {
+    EXPECT_EQ(Slice(899).segment, 4521);
+    for (const RoadSlice& c : calls) {
+        if (c.segment > 4501) {
             EXPECT_EQ(c.halfWidth, 0);
             EXPECT_EQ(c.marking, 0);
         }
@@ -329,7 +312,7 @@ TEST_F(RoadWalk, AFrameOfRoadAllocatesNothing)
 {
     if (!COUNT_ALLOCATIONS)
         GTEST_SKIP() << "allocations are counted in the build without sanitizers";
-    SliceObserver = nullptr;
+    Observers.slice = nullptr;
     Track[3].trafficFlag = 1;
     Track[5].centreKind = 2;
     Track[5].centreOffset = -450;

@@ -73,17 +73,17 @@ protected:
         groundTextures[1] = SolidTexture(GrassColour);
         groundTextures[2] = SolidTexture(ReedsColour);
         groundTextures[3] = SolidTexture(RockColour);
-        CarTextures[6] = SolidTexture(CarColour);
-        StartTexture = SolidTexture(StartColour);
-        GoalTexture = SolidTexture(GoalColour);
-        PostTexture = SolidTexture(PostColour);
-        ChevronRightTexture = SolidTexture(ChevronRightColour);
-        ChevronLeftTexture = SolidTexture(ChevronLeftColour);
-        KeepRightTexture = SolidTexture(KeepRightColour);
-        KeepLeftTexture = SolidTexture(KeepLeftColour);
+        Textures.car[6] = SolidTexture(CarColour);
+        Textures.start = SolidTexture(StartColour);
+        Textures.goal = SolidTexture(GoalColour);
+        Textures.post = SolidTexture(PostColour);
+        Textures.chevronRight = SolidTexture(ChevronRightColour);
+        Textures.chevronLeft = SolidTexture(ChevronLeftColour);
+        Textures.keepRight = SolidTexture(KeepRightColour);
+        Textures.keepLeft = SolidTexture(KeepLeftColour);
         for (int p = 1; p <= 2; ++p)
             for (int s = 1; s <= 3; ++s)
-                TreeTextures[p][s] = SolidTexture(TreeColours[p][s]);
+                Textures.trees[p][s] = SolidTexture(TreeColours[p][s]);
     }
 
     void SetUp() override
@@ -91,13 +91,13 @@ protected:
         AllocateTrack();
         ResetGameState();
         Game.scenery = Forest;
-        walkSegment = 7;
         // The ground pictures stay out of the way unless a test brings them in.
         for (int s = 1; s <= 3; ++s)
-            GroundTextures[s] = transparent;
+            Textures.ground[s] = transparent;
     }
 
-    TrackSegment& Seg() { return Track[walkSegment]; }
+    static constexpr int Segment = 7; // the record the slice shows
+    TrackSegment& Seg() { return Track[Segment]; }
 
     // Row 500 around column 400; at scale 0.2 one track unit is a fifth of a pixel.
     void Draw(int sliceIndex = 550, float scale = 0.2f, int halfWidth = 600)
@@ -105,7 +105,7 @@ protected:
         ClearScreen();
         Begin2D();
         const float shade = float(1.0 - sliceIndex / 1100.0);
-        DrawRoadsideObjects(400, halfWidth, 500, scale, sliceIndex, shade);
+        DrawRoadsideObjects({Segment, 400, halfWidth, 500, scale, 0, 0, sliceIndex, true}, shade);
         ReadWholeFrame();
     }
 };
@@ -258,7 +258,7 @@ TEST_F(Roadside, TrafficCarInFullTintAndItsWhitePoint)
 TEST_F(Roadside, GroundPicturesByScenery)
 {
     for (int s = 1; s <= 3; ++s)
-        GroundTextures[s] = groundTextures[s];
+        Textures.ground[s] = groundTextures[s];
     // Scale 0.1: 1100 units are 110 pixels; left edges at 10 units a pixel from column 400.
     struct Case {
         int scenery, sliceIndex;
@@ -287,7 +287,7 @@ TEST_F(Roadside, GroundPicturesByScenery)
 
 TEST_F(Roadside, GrassShrinksToNothingAtSlice700AndHangsBelowTheRowBeyond)
 {
-    GroundTextures[1] = groundTextures[1];
+    Textures.ground[1] = groundTextures[1];
     Game.scenery = CountryRoad;
     Draw(700, 0.1f);
     ExpectBlank(0, 400, 800, 560);

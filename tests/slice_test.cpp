@@ -34,7 +34,7 @@ Rgb Ground(int scenery, int stripe)
     return Stored(c[0], c[1], c[2]);
 }
 
-class RoadSlice : public ::testing::Test {
+class SliceDrawing : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -46,7 +46,6 @@ protected:
     {
         AllocateTrack();
         ResetGameState();
-        walkSegment = 10; // an empty record: no sprites
     }
 
     // Draws one slice on an empty frame and reads the frame back.
@@ -56,12 +55,14 @@ protected:
         Game.scenery = scenery;
         ClearScreen();
         Begin2D();
-        DrawRoadSlice(centreX, halfWidth, screenY, scale, stripe, marking, sliceIndex, farEnd);
+        // Record 10 is empty: no sprites.
+        DrawRoadSlice(
+            {10, centreX, halfWidth, screenY, scale, stripe, marking, sliceIndex, farEnd});
         ReadWholeFrame();
     }
 };
 
-TEST_F(RoadSlice, SurfaceShadesByMarkingSceneryAndDepth)
+TEST_F(SliceDrawing, SurfaceShadesByMarkingSceneryAndDepth)
 {
     struct Case {
         int scenery, marking, sliceIndex;
@@ -87,7 +88,7 @@ TEST_F(RoadSlice, SurfaceShadesByMarkingSceneryAndDepth)
     }
 }
 
-TEST_F(RoadSlice, GroundBandsSpanTheScreenInTwoShades)
+TEST_F(SliceDrawing, GroundBandsSpanTheScreenInTwoShades)
 {
     for (int scenery : {1, 2}) {
         for (int stripe : {0, 1, 7}) {
@@ -104,7 +105,7 @@ TEST_F(RoadSlice, GroundBandsSpanTheScreenInTwoShades)
     }
 }
 
-TEST_F(RoadSlice, MountainGroundLineStartsNineHundredUnitsLeftOfTheCentre)
+TEST_F(SliceDrawing, MountainGroundLineStartsNineHundredUnitsLeftOfTheCentre)
 {
     for (int stripe : {0, 1}) {
         SCOPED_TRACE(stripe);
@@ -123,7 +124,7 @@ TEST_F(RoadSlice, MountainGroundLineStartsNineHundredUnitsLeftOfTheCentre)
     EXPECT_TRUE(LineAt(560, 300, Ground(3, 1)));
 }
 
-TEST_F(RoadSlice, RailPointsOnPlainStripeSegments)
+TEST_F(SliceDrawing, RailPointsOnPlainStripeSegments)
 {
     // At scale 0.25, u = +-800 is column 600 / 200 and heights 40, 60, 80 are 10, 15 and 20
     // pixels above row 300. Slice 0: grey is 250/255, red (250, 0.3, 0.3).
@@ -167,7 +168,7 @@ TEST_F(RoadSlice, RailPointsOnPlainStripeSegments)
     EXPECT_TRUE(Near(Pixel(600, 290), Rgb{161, 161, 161})) << Pixel(600, 290);
 }
 
-TEST_F(RoadSlice, MarkingLinesByMarkingAndScenery)
+TEST_F(SliceDrawing, MarkingLinesByMarkingAndScenery)
 {
     // Scale 0.5 around column 400: u = -615 is column 92.5 (kerb of marking 1), -605 is 97.5
     // (kerbs and lanes of 600..610), -710 is 45 (mountain kerbs of 700..720), -205 is 297.5 and
@@ -209,7 +210,7 @@ TEST_F(RoadSlice, MarkingLinesByMarkingAndScenery)
     }
 }
 
-TEST_F(RoadSlice, WithoutMarkingOnlyTheGroundIsDrawn)
+TEST_F(SliceDrawing, WithoutMarkingOnlyTheGroundIsDrawn)
 {
     // Beyond the generated track: marking 0 and halfWidth 0.
     Draw(1, 400, 0, 300, 0.25f, 1, 0, 0);
@@ -220,7 +221,7 @@ TEST_F(RoadSlice, WithoutMarkingOnlyTheGroundIsDrawn)
     EXPECT_TRUE(Near(Pixel(600, 290), Rgb{250, 250, 250})); // rails still stand
 }
 
-TEST_F(RoadSlice, CoordinatesRoundToEvenPixels)
+TEST_F(SliceDrawing, CoordinatesRoundToEvenPixels)
 {
     // Scale 1/16: the road edges at u = -+600 lie at columns 362.5 and 437.5, which round to
     // 362 and 438, so the surface covers columns 362 to 437.
@@ -238,11 +239,11 @@ TEST_F(RoadSlice, CoordinatesRoundToEvenPixels)
     EXPECT_EQ(Pixel(425, 296), Black);
 }
 
-TEST_F(RoadSlice, SpritesOnlyOnTheFarthestSliceOfASegment)
+TEST_F(SliceDrawing, SpritesOnlyOnTheFarthestSliceOfASegment)
 {
     // Forest reeds: 1100 x 200 units with a left edge at +1000; at scale 0.1 columns 500..610,
     // rows 280..300, with an untextured sprite showing its tint (spriteShade 1 at slice 0).
-    GroundTextures[2] = 0;
+    Textures.ground[2] = 0;
     Draw(2, 400, 600, 300, 0.1f, 1, 2, 0, false);
     EXPECT_EQ(Pixel(550, 290), Black);
     Draw(2, 400, 600, 300, 0.1f, 1, 2, 0, true);

@@ -43,7 +43,7 @@ TEST_F(TrackTest, TwelveDrawsAfterSeed123)
 
 TEST_F(TrackTest, FirstDrawAfterSeed123ForRanges)
 {
-    // Worked out from the rules: the first 64-bit value after SeedRandom(123) has its top
+    // Worked out by hand: the first 64-bit value after SeedRandom(123) has its top
     // 32 bits at 4268660531, so n = 2^31-1 gives that >> 1; negative n gives INT32_MIN.
     struct Case {
         std::int32_t n;

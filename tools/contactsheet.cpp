@@ -40,7 +40,7 @@ static TextureHandle PictureTexture(const char* name)
         return 0;
     }
     DecodeBitmap(WorkImage, data, size);
-    return MakeTexture(0, 0, 1);
+    return MakeTexture(KeyBlack, NoFlip, LinearFilter);
 }
 
 // A line of text with the game's font, which has capitals, digits and punctuation only: the
@@ -128,7 +128,8 @@ static void DrawSheet()
         for (int pose = 0; pose <= 12; pose++) {
             int frame = pose <= 6 ? pose : 12 - pose + 1;
             CopyImageRect(SheetImage, WorkImage, frame * 128, 0, 128, 128);
-            TextureHandle car = MakeTexture(0, pose <= 6 ? 0 : 1, 1);
+            TextureHandle car =
+                MakeTexture(KeyBlack, pose <= 6 ? NoFlip : MirrorLeftRight, LinearFilter);
             float x = 20.0f + static_cast<float>(pose) * 170.0f;
             DrawSprite(car, x, y, 170, 170, 0, 1, 1, 1, 1);
             char text[8];

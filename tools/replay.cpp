@@ -305,14 +305,12 @@ static void PrintSoundCall(const char* call, int number, int value)
     }
 }
 
-static void PrintSlice(float centreX, std::int32_t halfWidth, float screenY, float scale,
-                       std::int32_t stripe, std::int32_t marking, std::int32_t sliceIndex,
-                       bool farEnd)
+static void PrintSlice(const RoadSlice& s)
 {
     if (!Wanted(Replay.sliceFrames, Replay.currentFrame)) return;
-    std::printf("slice %d %d %.9g %d %.9g %.9g %d %d %d\n", Replay.currentFrame, sliceIndex,
-                static_cast<double>(centreX), halfWidth, static_cast<double>(screenY),
-                static_cast<double>(scale), stripe, marking, farEnd ? 1 : 0);
+    std::printf("slice %d %d %.9g %d %.9g %.9g %d %d %d\n", Replay.currentFrame, s.sliceIndex,
+                static_cast<double>(s.centreX), s.halfWidth, static_cast<double>(s.screenY),
+                static_cast<double>(s.scale), s.stripe, s.marking, s.farEnd ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -338,8 +336,8 @@ int main(int argc, char** argv)
     ScriptSetPresentHook(BeforePresent);
     ScriptCaptureAudio(Replay.audio);
     if (Replay.events) SetSoundObserver(PrintSoundCall);
-    if (!Replay.sliceFrames.empty()) SliceObserver = PrintSlice;
-    RaceFrameObserver = PrintState;
+    if (!Replay.sliceFrames.empty()) Observers.slice = PrintSlice;
+    Observers.frame = PrintState;
     static char out[1 << 16];
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
 
@@ -378,8 +376,8 @@ int main(int argc, char** argv)
 
     Replay.currentFrame = 0;
     SetSoundObserver(nullptr);
-    SliceObserver = nullptr;
-    RaceFrameObserver = nullptr;
+    Observers.slice = nullptr;
+    Observers.frame = nullptr;
     ShutDown();
     if (!FinishStdout("replay")) Replay.failed = true;
     if (!Script.fault.empty()) {

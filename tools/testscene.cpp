@@ -38,7 +38,7 @@ static TextureHandle BuiltInTexture(const char* name, int flip = 0)
     if (!FindResource(name, &data, &size))
         std::fprintf(stderr, "testscene: no built-in %s\n", name);
     DecodeBitmap(WorkImage, data, size);
-    return MakeTexture(0, flip, 1);
+    return MakeTexture(KeyBlack, flip, LinearFilter);
 }
 
 // A 64 x 64 picture that shows its orientation: red top-left, green top-right, blue
@@ -76,7 +76,7 @@ static TextureHandle OrientationTexture()
         }
     }
     DecodeBitmap(WorkImage, bmp.data(), bmp.size());
-    return MakeTexture(0, 0, 1);
+    return MakeTexture(KeyBlack, NoFlip, LinearFilter);
 }
 
 static void ParseArguments(int argc, char** argv)
@@ -177,8 +177,8 @@ int main(int argc, char** argv)
     FindResource("car.bmp", &data, &size);
     DecodeBitmap(SheetImage, data, size);
     CopyImageRect(SheetImage, WorkImage, 6 * 128, 0, 128, 128);
-    const TextureHandle car = MakeTexture(0, 0, 1);
-    const TextureHandle carMirrored = MakeTexture(0, 1, 1);
+    const TextureHandle car = MakeTexture(KeyBlack, NoFlip, LinearFilter);
+    const TextureHandle carMirrored = MakeTexture(KeyBlack, MirrorLeftRight, LinearFilter);
     if (FindResource("font.bmp", &data, &size))
         LoadFont(1, data, static_cast<std::uint32_t>(size), 0, 32);
     ReleaseAllImages();

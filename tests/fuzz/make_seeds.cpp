@@ -1,11 +1,11 @@
 // make_seeds.cpp -- writes the fuzz corpus seeds: small modules that between them reach every
 // cell encoding, sample form, loop type, envelope and effect of the player.
-//   clang++ -std=c++20 -I../.. make_seeds.cpp ../helpers/xm_writer.cpp -o /tmp/make_seeds
+//   clang++ -std=c++20 -I../.. make_seeds.cpp ../../tools/xm/xm_writer.cpp -o /tmp/make_seeds
 //   /tmp/make_seeds corpus regressions
 #include <cstdio>
 #include <string>
 
-#include "tests/helpers/xm_writer.h"
+#include "tools/xm/xm_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/helpers/xm_writer.h"
+#include "tools/xm/xm_writer.h"
 
 struct ModuleCell {
     std::uint8_t note = 0, instrument = 0, volume = 0, effect = 0, param = 0;

@@ -58,7 +58,7 @@ TextureHandle PatternTexture(const std::function<Rgb(int, int)>& colourAt)
         }
     }
     DecodeBitmap(WorkImage, bmp, sizeof bmp);
-    return MakeTexture(0, 0, 0);
+    return MakeTexture(KeyBlack, NoFlip, NearestFilter);
 }
 
 TextureHandle SolidTexture(const Rgb& c)

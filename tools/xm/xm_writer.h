@@ -1,5 +1,6 @@
-// xm_writer.h -- builds small XM modules in code for the player's tests, fuzz seeds and
-// benchmarks: header, patterns (packed or plain cells), instruments with envelopes and samples.
+// xm_writer.h -- builds XM modules in code: the game's music (compose_music) and the small
+// modules of the player's tests, fuzz seeds and benchmarks. Header, patterns (packed or plain
+// cells), instruments with envelopes and samples.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@ struct Pattern {
     std::vector<Event> cells;      // rows x channels; sized on first use
     bool noData = false;           // written with packed size 0
     bool plain = false;            // cells written as five plain bytes instead of masked
+    bool compact = false;          // a cell with all five fields plain, one byte under masked
     std::vector<std::uint8_t> raw; // when not empty: written as the packed data, cells ignored
 
     Pattern() = default;
@@ -34,6 +36,7 @@ struct Envelope {
 };
 
 struct Sample {
+    std::string name = "sample";
     std::vector<int> data; // sample values (8-bit: -128..127, 16-bit: -32768..32767)
     bool is16Bit = false;
     std::uint8_t loopType = 0;                   // 0 none, 1 forward, 2 ping-pong
@@ -53,6 +56,7 @@ struct Sample {
 };
 
 struct Instrument {
+    std::string name = "instrument";
     std::vector<Sample> samples;
     std::array<std::uint8_t, 96> noteMap{}; // sample number per note
     Envelope volume, panning;
@@ -65,6 +69,7 @@ struct Instrument {
 
 struct Module {
     std::string title = "test";
+    std::string tracker = "xm_writer"; // 20 bytes, padded with zeros
     int channels = 4;
     bool linear = true;
     int tempo = 6;

@@ -1,5 +1,5 @@
 // xm_writer.cpp -- writes the XM modules described by xm_writer.h
-#include "tests/helpers/xm_writer.h"
+#include "tools/xm/xm_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,7 +83,7 @@ std::vector<std::uint8_t> Module::Build() const
     PutText(o, "Extended Module: ", 17);
     PutText(o, title, 20);
     Put8(o, 0x1A);
-    PutText(o, "xm_writer", 20);
+    PutText(o, tracker, 20);
     Put16(o, 0x0104);
     Put32(o, 276); // header size from offset 60
     Put16(o, songLengthOverride >= 0 ? static_cast<unsigned>(songLengthOverride)
@@ -108,7 +108,8 @@ std::vector<std::uint8_t> Module::Build() const
         } else if (!p.noData) {
             for (int i = 0; i < p.rows * p.channels; ++i) {
                 Event e = i < static_cast<int>(p.cells.size()) ? p.cells[i] : Event{};
-                if (p.plain) {
+                bool full = e.note && e.instrument && e.volume && e.effect && e.param;
+                if (p.plain || (p.compact && full)) {
                     Put8(packed, e.note);
                     Put8(packed, e.instrument);
                     Put8(packed, e.volume);
@@ -138,7 +139,7 @@ std::vector<std::uint8_t> Module::Build() const
         bool has = !in.samples.empty() || in.sampleCountOverride > 0;
         std::uint32_t headerSize = in.headerSize ? in.headerSize : (has ? 263u : 29u);
         Put32(o, headerSize);
-        PutText(o, "instrument", 22);
+        PutText(o, in.name, 22);
         Put8(o, 0);
         Put16(o, in.sampleCountOverride >= 0 ? static_cast<unsigned>(in.sampleCountOverride)
                                              : static_cast<unsigned>(in.samples.size()));
@@ -183,7 +184,7 @@ std::vector<std::uint8_t> Module::Build() const
             Put8(h, s.panning);
             Put8(h, static_cast<std::uint8_t>(s.relativeNote));
             Put8(h, s.adpcm ? 0xAD : 0);
-            PutText(h, "sample", 22);
+            PutText(h, s.name, 22);
             h.resize(std::min<std::size_t>(h.size(), in.sampleHeaderSize));
             o.insert(o.end(), h.begin(), h.end());
         }
