@@ -165,8 +165,12 @@ void MoveTraffic();
 
 void DrawRoad();
 void DrawRoadSlice(const RoadSlice& slice);
-// The sprites of the slice's record, darkened by spriteShade.
+// The sprites of the slice's record, darkened by spriteShade. Its traffic car waits for
+// DrawWaitingTrafficCars(row), which draws the waiting cars whose bottom edge lies at or above
+// a row: DrawRoadSlice calls it with its row before drawing, DrawRoad after the nearest slice
+// with a row below the screen.
 void DrawRoadsideObjects(const RoadSlice& slice, float spriteShade);
+void DrawWaitingTrafficCars(float row);
 
 // ---------------------------------------------------------------------------------------------
 // Dashboard (dashboard.cpp)

@@ -79,4 +79,5 @@ void DrawRoad()
         DrawRoadSlice({walkSegment, centreX, shown.width / 2, float(row + RowOffset), scale,
                        shown.stripe, shown.marking, k, farEnd});
     }
+    DrawWaitingTrafficCars(HUGE_VALF); // cars standing below the nearest slice
 }

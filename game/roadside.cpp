@@ -1,6 +1,13 @@
 // roadside.cpp -- the sprites of one segment, drawn on its farthest slice: the scenery's ground
 // pictures, the traffic car, the START and GOAL gantries, the verge objects and the trees.
 //
+// A traffic car is placed on its segment's far slice, with its bottom edge trafficPos x scale
+// below that slice's row. A segment spans far fewer rows than that in the distance, so the car
+// reaches down into the rows of nearer segments, whose slices would paint over it: it sank into
+// the road and vanished. It waits instead (DrawWaitingTrafficCars) until the walk comes to the
+// first slice at or below its bottom edge, the slice it stands on, and is drawn just before that
+// slice: only what lies in front of it covers it.
+//
 // Sizes and left edges are in track units; an object W x H units wide and high whose left edge
 // lies u units from the road centre covers centreX + u * scale .. + W * scale across and stands
 // on the slice's row. The pictures are darkened with distance (spriteShade) except the traffic
@@ -29,6 +36,22 @@ constexpr GroundLayout GroundPictures[4] = {
 constexpr int TrafficCarPose = 6; // straight ahead
 constexpr int TrafficCarSize = 170;
 constexpr int TrafficPointOffset = 800;
+
+// Traffic cars placed on a far slice and not drawn yet (the game has two). One that finds no
+// room is drawn at once.
+struct WaitingCar {
+    float x, y, size;
+    float Bottom() const { return y + size; }
+};
+constexpr int MostWaiting = 8;
+WaitingCar Waiting[MostWaiting];
+int WaitingCount = 0;
+
+void DrawCarNow(const WaitingCar& car)
+{
+    DrawSprite(Textures.car[TrafficCarPose], car.x, car.y, car.size, car.size, 0, 1.0f, 1.0f, 1.0f,
+               1.0f);
+}
 constexpr int GantryWidth = 900;
 constexpr int GantryHeight = 500;
 
@@ -89,9 +112,12 @@ void DrawTrafficCar(const Slice& s, const TrackSegment& seg, std::int32_t sliceI
     const double scale = double(s.scale);
     const double size = TrafficCarSize * scale;
     const double pos = double(seg.trafficPos) * scale;
-    DrawSprite(Textures.car[TrafficCarPose], float(double(s.centreX) + seg.trafficOffset * scale),
-               float(double(s.screenY) + pos - size), float(size), float(size), 0, 1.0f, 1.0f, 1.0f,
-               1.0f);
+    const WaitingCar car{float(double(s.centreX) + seg.trafficOffset * scale),
+                         float(double(s.screenY) + pos - size), float(size)};
+    if (WaitingCount < MostWaiting)
+        Waiting[WaitingCount++] = car;
+    else
+        DrawCarNow(car);
     if (float(sliceIndex) == seg.trafficPos)
         DrawPoint(RoundEven(double(s.centreX) + TrafficPointOffset * scale),
                   RoundEven(double(s.screenY) - pos), 1.0f, 1.0f, 1.0f, 1.0f, 20.0f);
@@ -159,4 +185,19 @@ void DrawRoadsideObjects(const RoadSlice& slice, float spriteShade)
     DrawTree(s, scenery, seg.treeKind2, -seg.treeOffset2, false);
     DrawTree(s, scenery, seg.treeKind3, seg.treeOffset3, true);
     DrawTree(s, scenery, seg.treeKind4, -seg.treeOffset4, true);
+}
+
+void DrawWaitingTrafficCars(float row)
+{
+    while (WaitingCount > 0) {
+        // The car standing highest on the screen first: it is the farthest.
+        int next = -1;
+        for (int i = 0; i < WaitingCount; ++i)
+            if (Waiting[i].Bottom() <= row &&
+                (next < 0 || Waiting[i].Bottom() < Waiting[next].Bottom()))
+                next = i;
+        if (next < 0) return;
+        DrawCarNow(Waiting[next]);
+        Waiting[next] = Waiting[--WaitingCount];
+    }
 }

@@ -140,7 +140,8 @@ void ReleaseAllSounds();
 using SoundObserver = void (*)(const char* call, int number, int value);
 void SetSoundObserver(SoundObserver observer);
 // What OpenAL holds for sound `number` (for tests): the source's gain and pitch, whether it is
-// playing and looping; the buffer's rate, channels, bits and length in frames. False when the
+// playing and looping; the buffer's rate, bits and length in frames and the WAV's channels (a
+// mono WAV may be held as two equal channels). False when the
 // number holds no loaded sound (no device, or a WAV that did not load). Null pointers are skipped.
 bool QuerySoundState(int number, float* gain, float* pitch, bool* playing, bool* looping);
 bool QuerySoundFormat(int number, int* rate, int* channels, int* bits, int* frames);

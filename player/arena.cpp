@@ -7,6 +7,9 @@
 
 namespace {
 
+// Chunks grow with the song: the first is small, each next one doubles what the arena holds,
+// up to the largest chunk size, so a small song takes little.
+constexpr std::size_t FirstChunkBytes = 16u << 10;
 constexpr std::size_t ChunkBytes = 1u << 20;
 constexpr std::size_t Alignment = 16;
 
@@ -19,6 +22,7 @@ struct Chunk {
 struct ArenaState {
     bool exists;
     Chunk* chunks;
+    std::size_t reserved; // bytes of every chunk, headers included
 };
 ArenaState Arena;
 
@@ -26,16 +30,23 @@ std::size_t RoundUp(std::size_t n) { return (n + Alignment - 1) & ~(Alignment - 
 
 constexpr std::size_t HeaderBytes = (sizeof(Chunk) + Alignment - 1) & ~(Alignment - 1);
 
+std::size_t NextChunkBytes()
+{
+    std::size_t size = Arena.reserved < FirstChunkBytes ? FirstChunkBytes : Arena.reserved;
+    return size < ChunkBytes ? size : ChunkBytes;
+}
+
 } // namespace
 
-bool ArenaCreate()
+void ArenaCreate()
 {
     ArenaRelease();
     Arena.exists = true;
-    return true;
 }
 
 bool ArenaExists() { return Arena.exists; }
+
+std::size_t ArenaReserved() { return Arena.reserved; }
 
 void* ArenaAlloc(std::size_t bytes)
 {
@@ -44,13 +55,16 @@ void* ArenaAlloc(std::size_t bytes)
     Chunk* c = Arena.chunks;
     if (!c || c->size - c->used < bytes) {
         // A large request gets a chunk of its own, so a chunk's tail is never wasted on it.
-        std::size_t size = bytes > ChunkBytes / 4 ? bytes : ChunkBytes;
+        std::size_t chunk = NextChunkBytes();
+        bool own = bytes > chunk / 4;
+        std::size_t size = own ? bytes : chunk;
         void* raw = std::calloc(1, HeaderBytes + size);
         if (!raw) return nullptr;
+        Arena.reserved += HeaderBytes + size;
         Chunk* fresh = static_cast<Chunk*>(raw);
         fresh->size = size;
         fresh->used = 0;
-        if (bytes > ChunkBytes / 4 && c) {
+        if (own && c) {
             // keep filling the current chunk afterwards: link the big one behind it
             fresh->next = c->next;
             c->next = fresh;
@@ -76,4 +90,5 @@ void ArenaRelease()
     }
     Arena.chunks = nullptr;
     Arena.exists = false;
+    Arena.reserved = 0;
 }

@@ -1,7 +1,8 @@
 // effects.cpp -- the effect column, the extended effects and the volume column: first-tick and
 // later-tick actions, chosen from tables with one row per effect.
+#include <array>
+
 #include "player/module.h"
-#include "player/song.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void TonePortaTarget(ChannelState& ch)
 void EnvelopePosition(ChannelState& ch, int p)
 {
     const InstrumentRecord* inst = ChannelInstrument(ch);
-    if (!inst || !(inst->volumeType & 1)) return;
+    if (!inst || !(inst->volumeType & EnvelopeOn)) return;
     const EnvelopePoint* pts = inst->volumePoints;
     int count = inst->volumeCount;
     int i = 1;
@@ -206,17 +207,16 @@ void VolumeSlideMemory(ChannelState& ch, SampleBlock*, int, int, int p)
 }
 void PositionJump(ChannelState&, SampleBlock*, int, int, int p)
 {
-    Shared.pendingOrder.store(p < Player.songLength ? p : 0, std::memory_order_relaxed);
-    Shared.pendingRow.store(0, std::memory_order_relaxed);
+    Player.nextOrder = p < Player.songLength ? p : 0;
+    Player.nextRow = 0;
     Player.jumpThisRow = true;
 }
 void SetVolume(ChannelState& ch, SampleBlock*, int, int, int p) { ch.volume = p; }
 void PatternBreak(ChannelState&, SampleBlock*, int x, int y, int)
 {
-    Shared.pendingRow.store(10 * x + y, std::memory_order_relaxed);
+    Player.nextRow = 10 * x + y;
     if (!Player.jumpThisRow)
-        Shared.pendingOrder.store(Player.order + 1 < Player.songLength ? Player.order + 1 : 0,
-                                  std::memory_order_relaxed);
+        Player.nextOrder = Player.order + 1 < Player.songLength ? Player.order + 1 : 0;
 }
 void ExtendedFirst(ChannelState& ch, SampleBlock* smp, int x, int y, int p);
 void ExtendedLater(ChannelState& ch, SampleBlock* smp, int x, int y, int p);
@@ -346,84 +346,6 @@ void RetrigLater(ChannelState& ch, SampleBlock*, int, int, int)
 }
 void TremorLater(ChannelState& ch, SampleBlock*, int, int, int) { TremorStep(ch); }
 
-constexpr EffectAction FirstTick[36] = {
-    None,                // 0 arpeggio
-    PortaMemory,         // 1 portamento up
-    PortaMemory,         // 2 portamento down (one memory with 1)
-    TonePortaFirst,      // 3 tone portamento
-    VibratoFirst,        // 4 vibrato
-    TonePortaSlideFirst, // 5 tone portamento and volume slide
-    VibratoSlideFirst,   // 6 vibrato and volume slide
-    TremoloFirst,        // 7 tremolo
-    SetPanning,          // 8 set panning
-    SampleOffset,        // 9 sample offset
-    VolumeSlideMemory,   // A volume slide
-    PositionJump,        // B position jump
-    SetVolume,           // C set volume
-    PatternBreak,        // D pattern break
-    ExtendedFirst,       // E extended
-    SpeedOrTempo,        // F speed or BPM
-    GlobalVolume,        // G global volume
-    GlobalSlideMemory,   // H global volume slide
-    None,                // I
-    None,                // J
-    KeyOff,              // K key off
-    SetEnvelopePosition, // L envelope position
-    None,                // M
-    None,                // N
-    None,                // O
-    PanningSlideFirst,   // P panning slide
-    None,                // Q
-    RetrigFirst,         // R multi-retrig
-    None,                // S
-    TremorFirst,         // T tremor
-    None,                // U
-    None,                // V
-    None,                // W
-    ExtraFinePorta,      // X extra fine portamento
-    None,                // Y
-    None,                // Z
-};
-
-constexpr EffectAction LaterTick[36] = {
-    Arpeggio,            // 0 arpeggio
-    PortaUp,             // 1 portamento up
-    PortaDown,           // 2 portamento down
-    TonePortaLater,      // 3 tone portamento
-    VibratoLater,        // 4 vibrato
-    TonePortaSlideLater, // 5 tone portamento and volume slide
-    VibratoSlideLater,   // 6 vibrato and volume slide
-    TremoloLater,        // 7 tremolo
-    None,                // 8 set panning
-    None,                // 9 sample offset
-    VolumeSlideLater,    // A volume slide
-    None,                // B position jump
-    None,                // C set volume
-    None,                // D pattern break
-    ExtendedLater,       // E extended
-    None,                // F speed or BPM
-    None,                // G global volume
-    GlobalSlideLater,    // H global volume slide
-    None,                // I
-    None,                // J
-    None,                // K key off
-    None,                // L envelope position
-    None,                // M
-    None,                // N
-    None,                // O
-    PanningSlideLater,   // P panning slide
-    None,                // Q
-    RetrigLater,         // R multi-retrig
-    None,                // S
-    TremorLater,         // T tremor
-    None,
-    None,
-    None,
-    None,
-    None,
-    None, // U..Z: nothing on later ticks
-};
-
 // --- extended effects (E, x = high nibble) --------------------------------------------------
 
 void FinePortaUp(ChannelState& ch, SampleBlock*, int, int y, int)
@@ -442,7 +364,7 @@ void VibratoWaveform(ChannelState& ch, SampleBlock*, int, int y, int)
 }
 void SetFinetune(ChannelState&, SampleBlock* smp, int, int y, int)
 {
-    if (smp != &EmptySample)
+    if (!IsEmptySample(smp))
         smp->finetune = static_cast<std::int8_t>(y); // stays with the sample for later notes
 }
 void PatternLoop(ChannelState& ch, SampleBlock*, int, int y, int)
@@ -451,10 +373,10 @@ void PatternLoop(ChannelState& ch, SampleBlock*, int, int y, int)
         ch.loopRow = Player.row;
     } else if (ch.loopCounter == 0) {
         ch.loopCounter = y;
-        Shared.pendingRow.store(ch.loopRow, std::memory_order_relaxed);
+        Player.nextRow = ch.loopRow;
     } else {
         ch.loopCounter -= 1;
-        if (ch.loopCounter != 0) Shared.pendingRow.store(ch.loopRow, std::memory_order_relaxed);
+        if (ch.loopCounter != 0) Player.nextRow = ch.loopRow;
     }
 }
 void TremoloWaveform(ChannelState& ch, SampleBlock*, int, int y, int)
@@ -506,41 +428,64 @@ void NoteDelayLater(ChannelState& ch, SampleBlock* smp, int, int y, int)
         ch.flags = 0;
 }
 
-constexpr EffectAction ExtendedFirstTick[16] = {
-    None,            // E0 ignored
-    FinePortaUp,     // E1 fine portamento up
-    FinePortaDown,   // E2 fine portamento down
-    None,            // E3 ignored
-    VibratoWaveform, // E4 vibrato waveform
-    SetFinetune,     // E5 finetune
-    PatternLoop,     // E6 pattern loop
-    TremoloWaveform, // E7 tremolo waveform
-    FinePanning,     // E8 set panning
-    None,            // E9 retrigger: later ticks only
-    FineVolumeUp,    // EA fine volume up
-    FineVolumeDown,  // EB fine volume down
-    None,            // EC note cut: later ticks only
-    NoteDelayFirst,  // ED note delay
-    PatternDelay,    // EE pattern delay
-    None,            // EF ignored
+// What each effect does on the first tick of its row and on the later ticks: the effect codes,
+// then the extended kinds after them. Codes and kinds not listed do nothing.
+struct EffectActions {
+    EffectAction first, later;
 };
+constexpr int ExtendedSlot(int kind) { return int{EffectCodes} + kind; }
+constexpr std::size_t ActionSlots = std::size_t{EffectCodes} + std::size_t{ExtendedCodes};
 
-constexpr EffectAction ExtendedLaterTick[16] = {
-    None,           None, None, None, None, None, None, None, None, // E0..E8: first tick only
-    Retrigger,                                                      // E9 retrigger
-    None,           None,                                           // EA, EB: first tick only
-    NoteCut,                                                        // EC note cut
-    NoteDelayLater,                                                 // ED note delay
-    None,           None,                                           // EE, EF
-};
+constexpr std::array<EffectActions, ActionSlots> Actions = [] {
+    std::array<EffectActions, ActionSlots> t{};
+    t.fill({None, None});
+    t[EffectArpeggio] = {None, Arpeggio};
+    t[EffectPortaUp] = {PortaMemory, PortaUp};
+    t[EffectPortaDown] = {PortaMemory, PortaDown}; // one memory with portamento up
+    t[EffectTonePorta] = {TonePortaFirst, TonePortaLater};
+    t[EffectVibrato] = {VibratoFirst, VibratoLater};
+    t[EffectTonePortaSlide] = {TonePortaSlideFirst, TonePortaSlideLater};
+    t[EffectVibratoSlide] = {VibratoSlideFirst, VibratoSlideLater};
+    t[EffectTremolo] = {TremoloFirst, TremoloLater};
+    t[EffectSetPanning] = {SetPanning, None};
+    t[EffectSampleOffset] = {SampleOffset, None};
+    t[EffectVolumeSlide] = {VolumeSlideMemory, VolumeSlideLater};
+    t[EffectPositionJump] = {PositionJump, None};
+    t[EffectSetVolume] = {SetVolume, None};
+    t[EffectPatternBreak] = {PatternBreak, None};
+    t[EffectExtended] = {ExtendedFirst, ExtendedLater};
+    t[EffectSpeedOrTempo] = {SpeedOrTempo, None};
+    t[EffectGlobalVolume] = {GlobalVolume, None};
+    t[EffectGlobalSlide] = {GlobalSlideMemory, GlobalSlideLater};
+    t[EffectKeyOff] = {KeyOff, None};
+    t[EffectEnvelopePos] = {SetEnvelopePosition, None};
+    t[EffectPanningSlide] = {PanningSlideFirst, PanningSlideLater};
+    t[EffectRetrig] = {RetrigFirst, RetrigLater};
+    t[EffectTremor] = {TremorFirst, TremorLater};
+    t[EffectExtraFinePorta] = {ExtraFinePorta, None};
+    t[ExtendedSlot(ExtendedFinePortaUp)] = {FinePortaUp, None};
+    t[ExtendedSlot(ExtendedFinePortaDown)] = {FinePortaDown, None};
+    t[ExtendedSlot(ExtendedVibratoWaveform)] = {VibratoWaveform, None};
+    t[ExtendedSlot(ExtendedFinetune)] = {SetFinetune, None};
+    t[ExtendedSlot(ExtendedPatternLoop)] = {PatternLoop, None};
+    t[ExtendedSlot(ExtendedTremoloWaveform)] = {TremoloWaveform, None};
+    t[ExtendedSlot(ExtendedSetPanning)] = {FinePanning, None};
+    t[ExtendedSlot(ExtendedRetrigger)] = {None, Retrigger};
+    t[ExtendedSlot(ExtendedFineVolumeUp)] = {FineVolumeUp, None};
+    t[ExtendedSlot(ExtendedFineVolumeDown)] = {FineVolumeDown, None};
+    t[ExtendedSlot(ExtendedNoteCut)] = {None, NoteCut};
+    t[ExtendedSlot(ExtendedNoteDelay)] = {NoteDelayFirst, NoteDelayLater};
+    t[ExtendedSlot(ExtendedPatternDelay)] = {PatternDelay, None};
+    return t;
+}();
 
 void ExtendedFirst(ChannelState& ch, SampleBlock* smp, int x, int y, int p)
 {
-    ExtendedFirstTick[x](ch, smp, x, y, p);
+    Actions[ExtendedSlot(x)].first(ch, smp, x, y, p);
 }
 void ExtendedLater(ChannelState& ch, SampleBlock* smp, int x, int y, int p)
 {
-    ExtendedLaterTick[x](ch, smp, x, y, p);
+    Actions[ExtendedSlot(x)].later(ch, smp, x, y, p);
 }
 
 } // namespace
@@ -554,7 +499,7 @@ std::int32_t BoundPeriod(std::int64_t period)
 
 std::int32_t BoundPanning(std::int64_t panning)
 {
-    // The volume column's panning slides are not bounded by the rules; the voice bounds what it
+    // The volume column's panning slides have no bound of their own; the voice bounds what it
     // uses. This only keeps endless slides from overflowing.
     constexpr std::int64_t Bound = 1 << 20;
     return static_cast<std::int32_t>(panning > Bound ? Bound : panning < -Bound ? -Bound : panning);
@@ -569,13 +514,13 @@ void ResetWavePhases(ChannelState& ch)
 void EffectFirstTick(ChannelState& ch, SampleBlock* sample)
 {
     int p = ch.cell.param;
-    if (ch.cell.effect < 36) FirstTick[ch.cell.effect](ch, sample, p >> 4, p & 15, p);
+    if (ch.cell.effect < EffectCodes) Actions[ch.cell.effect].first(ch, sample, p >> 4, p & 15, p);
 }
 
 void EffectLaterTick(ChannelState& ch, SampleBlock* sample)
 {
     int p = ch.cell.param;
-    if (ch.cell.effect < 36) LaterTick[ch.cell.effect](ch, sample, p >> 4, p & 15, p);
+    if (ch.cell.effect < EffectCodes) Actions[ch.cell.effect].later(ch, sample, p >> 4, p & 15, p);
 }
 
 void VolumeColumnFirstTick(ChannelState& ch)
@@ -586,25 +531,25 @@ void VolumeColumnFirstTick(ChannelState& ch)
         return;
     }
     switch (v >> 4) {
-    case 0x6: ch.volume -= y; break;
-    case 0x7: ch.volume += y; break;
-    case 0x8: ch.volume -= y; break;
-    case 0x9: ch.volume += y; break;
-    case 0xA: ch.vibratoSpeed = static_cast<std::uint8_t>(y); break;
-    case 0xB: ch.vibratoDepth = static_cast<std::uint8_t>(y); break;
-    case 0xC:
+    case VolumeSlideDown: ch.volume -= y; break;
+    case VolumeSlideUp: ch.volume += y; break;
+    case VolumeFineDown: ch.volume -= y; break;
+    case VolumeFineUp: ch.volume += y; break;
+    case VolumeVibratoSpeed: ch.vibratoSpeed = static_cast<std::uint8_t>(y); break;
+    case VolumeVibratoDepth: ch.vibratoDepth = static_cast<std::uint8_t>(y); break;
+    case VolumeSetPanning:
         ch.panning = y * 16;
         ch.flags |= FlagPanning;
         break;
-    case 0xD:
+    case VolumePanningLeft:
         ch.panning = BoundPanning(std::int64_t{ch.panning} - y);
         ch.flags |= FlagPanning;
         break;
-    case 0xE:
+    case VolumePanningRight:
         ch.panning = BoundPanning(std::int64_t{ch.panning} + y);
         ch.flags |= FlagPanning;
         break;
-    case 0xF:
+    case VolumeTonePorta:
         if (y) ch.tonePortaSpeed = static_cast<std::uint8_t>(y * 16);
         ch.targetPeriod = ch.notePeriod;
         ch.flags &= static_cast<std::uint8_t>(~FlagTrigger);
@@ -617,27 +562,27 @@ void VolumeColumnLaterTick(ChannelState& ch)
 {
     int v = ch.cell.volume, y = v & 15;
     switch (v >> 4) {
-    case 0x6:
+    case VolumeSlideDown:
         ch.volume -= y;
         ch.flags |= FlagVolume;
         break;
-    case 0x7:
+    case VolumeSlideUp:
         ch.volume += y;
         ch.flags |= FlagVolume;
         break;
-    case 0xB:
+    case VolumeVibratoDepth:
         ch.vibratoDepth = static_cast<std::uint8_t>(y);
         VibratoStep(ch);
         break;
-    case 0xD:
+    case VolumePanningLeft:
         ch.panning = BoundPanning(std::int64_t{ch.panning} - y);
         ch.flags |= FlagPanning;
         break;
-    case 0xE:
+    case VolumePanningRight:
         ch.panning = BoundPanning(std::int64_t{ch.panning} + y);
         ch.flags |= FlagPanning;
         break;
-    case 0xF: TonePortaStep(ch); break;
+    case VolumeTonePorta: TonePortaStep(ch); break;
     default: break;
     }
 }

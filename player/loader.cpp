@@ -1,12 +1,20 @@
 // loader.cpp -- turns an XM module into the song structures: pattern table of unpacked cells,
 // instruments with envelopes and note map, samples as signed 16-bit with a guard after the loop.
 //
-// Bad input either fails the load or plays. Allocations are bounded by what the source can
-// still deliver: a pattern whose cells would lie past the end is kept as empty cells, and a
-// sample is cut to the samples its remaining bytes can describe, so a small file never makes
-// the player reserve more than a few times its own size.
+// Bad input either fails the load, with the reason recorded, or plays. What a module makes the
+// player reserve follows what it declares and what its bytes can hold:
+// - fixed records for its channels (at most 64) and instruments (at most 255, with their
+//   sample headers), and a pattern table with an entry for each pattern the order list plays
+//   (at most 256; the patterns after the highest one played are read past and dropped);
+// - cells, only while the source has bytes left: every cell takes at least one byte, so cells
+//   need at most five bytes for each byte of pattern data, plus the one pattern that runs past
+//   the end (at most 256 rows of 64 channels);
+// - samples cut to what the bytes left can describe: at most four bytes for each byte of
+//   sample data (packed samples hold two values a byte).
+#include <cstdio>
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "player/module.h"
 
 namespace {
@@ -16,13 +24,16 @@ constexpr std::uint32_t PatternHeaderBytes = 9;
 constexpr std::uint32_t InstrumentFirstBytes = 33;
 constexpr std::uint32_t InstrumentFullBytes = 241;
 constexpr std::uint32_t SampleHeaderBytes = 40;
+constexpr std::uint32_t PackTableBytes = 16;
+// A sample stored as 4-bit indices into a table of 16 deltas, two values a byte.
+constexpr std::uint8_t PackedNibbles = 0xAD;
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
+struct FailureState {
+    LoadFailure failure;
+    const char* why; // the loader's reason for NotModule
+    char text[96];
+};
+FailureState Failure;
 
 std::uint8_t ReadByte()
 {
@@ -31,47 +42,73 @@ std::uint8_t ReadByte()
     return b;
 }
 
-bool LoadPattern(PatternEntry& pattern)
+bool Reject(const char* why) { return FailLoad(LoadFailure::NotModule, why); }
+bool OutOfMemory() { return FailLoad(LoadFailure::OutOfMemory, nullptr); }
+
+Cell ReadCell()
+{
+    Cell c{};
+    std::uint8_t first = ReadByte();
+    if (first & 0x80) {
+        if (first & 0x01) c.note = ReadByte();
+        if (first & 0x02) c.instrument = ReadByte();
+        if (first & 0x04) c.volume = ReadByte();
+        if (first & 0x08) c.effect = ReadByte();
+        if (first & 0x10) c.param = ReadByte();
+    } else {
+        c.note = first;
+        c.instrument = ReadByte();
+        c.volume = ReadByte();
+        c.effect = ReadByte();
+        c.param = ReadByte();
+    }
+    if (c.instrument > Player.instrumentCount) c.instrument = 0;
+    return c;
+}
+
+// Reads one pattern into kept, or only reads past it when kept is null (no order plays it).
+bool LoadPattern(PatternEntry* kept)
 {
     std::uint8_t h[PatternHeaderBytes] = {};
     SourceRead(h, PatternHeaderBytes);
-    std::uint32_t rows = U16(h + 5);
-    std::uint16_t packed = U16(h + 7);
-    pattern.rows = rows;
-    pattern.cells = nullptr;
-    if (packed == 0) return true;
-    if (rows < 1 || rows > 256) return false;
-    std::uint32_t count = rows * static_cast<std::uint32_t>(Player.channels);
+    PatternEntry pattern = {ReadLE16(h + 5), nullptr};
+    std::uint16_t packed = ReadLE16(h + 7);
+    if (packed != 0 && (pattern.rows < 1 || pattern.rows > 256))
+        return Reject("a pattern with data has rows outside 1..256");
     // Every cell takes at least one byte: cells the source cannot hold would all read as empty.
-    if (SourceRemaining() == 0) return true;
-    pattern.cells = static_cast<Cell*>(ArenaAlloc(count * sizeof(Cell)));
-    if (!pattern.cells) return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        Cell& c = pattern.cells[i];
-        std::uint8_t first = ReadByte();
-        if (first & 0x80) {
-            if (first & 0x01) c.note = ReadByte();
-            if (first & 0x02) c.instrument = ReadByte();
-            if (first & 0x04) c.volume = ReadByte();
-            if (first & 0x08) c.effect = ReadByte();
-            if (first & 0x10) c.param = ReadByte();
-        } else {
-            c.note = first;
-            c.instrument = ReadByte();
-            c.volume = ReadByte();
-            c.effect = ReadByte();
-            c.param = ReadByte();
+    if (packed != 0 && SourceRemaining() != 0) {
+        std::uint32_t count = pattern.rows * static_cast<std::uint32_t>(Player.channels);
+        if (kept) {
+            pattern.cells = static_cast<Cell*>(ArenaAlloc(count * sizeof(Cell)));
+            if (!pattern.cells) return OutOfMemory();
         }
-        if (c.instrument > Player.instrumentCount) c.instrument = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Cell c = ReadCell();
+            if (pattern.cells) pattern.cells[i] = c;
+        }
     }
+    if (kept) *kept = pattern;
+    return true;
+}
+
+// The pattern table: the file's patterns that an order plays, and 64 empty rows for any that
+// an order names and the file does not have.
+bool LoadPatterns(int patternCount)
+{
+    for (int p = 0; p < patternCount; ++p) {
+        bool played = static_cast<std::uint32_t>(p) < Player.patternCount;
+        if (!LoadPattern(played ? &Player.patterns[p] : nullptr)) return false;
+    }
+    for (std::uint32_t p = static_cast<std::uint32_t>(patternCount); p < Player.patternCount; ++p)
+        Player.patterns[p] = PatternEntry{64, nullptr};
     return true;
 }
 
 void ReadEnvelope(const std::uint8_t* p, EnvelopePoint* points)
 {
     for (int i = 0; i < EnvelopePoints; ++i) {
-        points[i].x = U16(p + 4 * i);
-        std::uint16_t y = U16(p + 4 * i + 2);
+        points[i].x = ReadLE16(p + 4 * i);
+        std::uint16_t y = ReadLE16(p + 4 * i + 2);
         points[i].y = y > 64 ? 64 : y; // the voice's volume arithmetic is sized for 0..64
     }
 }
@@ -82,10 +119,42 @@ void FixEnvelope(std::uint8_t& count, std::uint8_t& type)
     if (count < 2) type = 0;
 }
 
+// The volume and panning envelopes from the instrument header h.
+void SetUpEnvelopes(InstrumentRecord& inst, const std::uint8_t* h)
+{
+    ReadEnvelope(h + 129, inst.volumePoints);
+    ReadEnvelope(h + 177, inst.panningPoints);
+    inst.volumeCount = h[225];
+    inst.panningCount = h[226];
+    inst.volumeSustain = h[227];
+    inst.volumeLoopStart = h[228];
+    inst.volumeLoopEnd = h[229];
+    inst.panningSustain = h[230];
+    inst.panningLoopStart = h[231];
+    inst.panningLoopEnd = h[232];
+    inst.volumeType = h[233];
+    inst.panningType = h[234];
+    FixEnvelope(inst.volumeCount, inst.volumeType);
+    FixEnvelope(inst.panningCount, inst.panningType);
+}
+
+// The rest of an instrument header h whose first bytes are read.
+void ReadInstrumentHeader(InstrumentRecord& inst, std::uint8_t* h)
+{
+    SourceRead(h + InstrumentFirstBytes, InstrumentFullBytes - InstrumentFirstBytes);
+    std::memcpy(inst.sampleForNote, h + 33, 96);
+    SetUpEnvelopes(inst, h);
+    inst.vibratoType = h[235];
+    inst.vibratoSweep = h[236];
+    inst.vibratoDepth = h[237];
+    inst.vibratoRate = h[238];
+    inst.fadeout = 2u * ReadLE16(h + 239);
+}
+
 // Bytes of source data a sample of `length` samples takes.
 std::uint64_t DataBytes(const SampleBlock& s, std::uint32_t length)
 {
-    if (s.packing == 0xAD) return 16 + (std::uint64_t(length) + 1) / 2;
+    if (s.packing == PackedNibbles) return PackTableBytes + (std::uint64_t(length) + 1) / 2;
     return s.is16Bit ? 2 * std::uint64_t(length) : length;
 }
 
@@ -93,48 +162,101 @@ std::uint64_t DataBytes(const SampleBlock& s, std::uint32_t length)
 std::uint32_t SamplesIn(const SampleBlock& s, std::uint64_t bytes)
 {
     std::uint64_t n;
-    if (s.packing == 0xAD)
-        n = bytes <= 16 ? 0 : 2 * (bytes - 16);
+    if (s.packing == PackedNibbles)
+        n = bytes <= PackTableBytes ? 0 : 2 * (bytes - PackTableBytes);
     else
         n = s.is16Bit ? bytes / 2 : bytes;
     return n > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(n);
+}
+
+bool ReadSampleHeader(SampleBlock& s, std::uint32_t headerSize)
+{
+    std::uint8_t sh[SampleHeaderBytes] = {}; // fields a short header leaves out read as 0
+    SourceRead(sh, headerSize);
+    s.length = ReadLE32(sh);
+    s.loopStart = ReadLE32(sh + 4);
+    s.loopLength = ReadLE32(sh + 8);
+    s.volume = sh[12];
+    s.finetune = static_cast<std::int8_t>(sh[13]);
+    s.is16Bit = (sh[14] >> 4) & 1;
+    s.loopType = sh[14] & 3;
+    s.panning = sh[15];
+    s.relativeNote = static_cast<std::int8_t>(sh[16]);
+    s.packing = sh[17];
+    if (s.is16Bit) {
+        s.length /= 2;
+        s.loopStart /= 2;
+        s.loopLength /= 2;
+    }
+    return s.length < MaxSampleLength || Reject("a sample is 4194304 samples long or longer");
 }
 
 void ApplyLoopRules(SampleBlock& s)
 {
     if (s.loopStart > s.length) s.loopStart = s.length;
     if (std::uint64_t(s.loopStart) + s.loopLength > s.length) s.loopLength = s.length - s.loopStart;
-    if (s.loopType == 0 || s.loopLength == 0) {
+    if (s.loopType == LoopNone || s.loopLength == 0) {
         s.loopStart = 0;
         s.loopLength = s.length;
-        s.loopType = 0;
+        s.loopType = LoopNone;
     }
 }
 
-void DecodeSampleData(SampleBlock& s)
+// The data follows the headers, sample after sample: each is cut to what is left of it.
+void FitSamplesToSource(SampleBlock* headers, int count)
+{
+    std::uint64_t remaining = SourceRemaining();
+    for (int i = 0; i < count; ++i) {
+        SampleBlock& s = headers[i];
+        std::uint32_t fits = SamplesIn(s, remaining);
+        if (s.length > fits) s.length = fits;
+        std::uint64_t used = DataBytes(s, s.length);
+        remaining = used < remaining ? remaining - used : 0;
+        ApplyLoopRules(s);
+    }
+}
+
+// Each sample block with room for its values, the guard and two spare values.
+bool AllocateSamples(InstrumentRecord& inst, const SampleBlock* headers, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        SampleBlock* block = static_cast<SampleBlock*>(
+            ArenaAlloc(sizeof(SampleBlock) + 2 * std::size_t(headers[i].length) + 6));
+        if (!block) return OutOfMemory();
+        *block = headers[i];
+        block->data = reinterpret_cast<std::int16_t*>(block + 1);
+        inst.samples[i] = block;
+    }
+    return true;
+}
+
+void DecodePacked(SampleBlock& s)
 {
     std::int16_t* d = s.data;
-    if (s.packing == 0xAD) {
-        std::int8_t table[16] = {};
-        SourceRead(table, 16);
-        std::uint32_t bytes = (s.length + 1) / 2;
-        // The packed bytes sit at the very end of the block's data room and are decoded in place:
-        // value 2i+1 ends at byte 4i+3, which stays below packed byte i + 1 for every i.
-        std::size_t room = 2 * std::size_t(s.length) + 6;
-        std::uint8_t* packed = reinterpret_cast<std::uint8_t*>(d) + room - bytes;
-        SourceRead(packed, bytes);
-        std::uint8_t acc = 0;
-        for (std::uint32_t i = 0; i < bytes; ++i) {
-            std::uint8_t b = packed[i];
-            acc = static_cast<std::uint8_t>(acc + table[b & 15]);
-            std::int16_t lo = static_cast<std::int16_t>(static_cast<std::int8_t>(acc) * 256);
-            acc = static_cast<std::uint8_t>(acc + table[b >> 4]);
-            std::int16_t hi = static_cast<std::int16_t>(static_cast<std::int8_t>(acc) * 256);
-            d[2 * i] = lo;
-            d[2 * i + 1] = hi;
-        }
-        return;
+    std::int8_t table[PackTableBytes] = {};
+    SourceRead(table, PackTableBytes);
+    std::uint32_t bytes = (s.length + 1) / 2;
+    // The packed bytes sit at the very end of the block's data room and are decoded in place:
+    // value 2i+1 ends at byte 4i+3, which stays below packed byte i + 1 for every i.
+    std::size_t room = 2 * std::size_t(s.length) + 6;
+    std::uint8_t* packed = reinterpret_cast<std::uint8_t*>(d) + room - bytes;
+    SourceRead(packed, bytes);
+    std::uint8_t acc = 0;
+    for (std::uint32_t i = 0; i < bytes; ++i) {
+        std::uint8_t b = packed[i];
+        acc = static_cast<std::uint8_t>(acc + table[b & 15]);
+        std::int16_t lo = static_cast<std::int16_t>(static_cast<std::int8_t>(acc) * 256);
+        acc = static_cast<std::uint8_t>(acc + table[b >> 4]);
+        std::int16_t hi = static_cast<std::int16_t>(static_cast<std::int8_t>(acc) * 256);
+        d[2 * i] = lo;
+        d[2 * i + 1] = hi;
     }
+}
+
+// 8-bit or 16-bit deltas, summed into 16-bit values.
+void DecodeDeltas(SampleBlock& s)
+{
+    std::int16_t* d = s.data;
     if (s.is16Bit) {
         SourceRead(d, 2 * s.length);
         // stored little-endian, as is this machine
@@ -160,164 +282,149 @@ void PlaceGuard(SampleBlock& s)
         s.data[end] = s.data[end - 1];
 }
 
+void DecodeSamples(InstrumentRecord& inst, const SampleBlock* headers, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        SampleBlock& s = *inst.samples[i];
+        if (DataBytes(headers[i], headers[i].length) > 0 && s.length > 0) {
+            if (s.packing == PackedNibbles)
+                DecodePacked(s);
+            else
+                DecodeDeltas(s);
+        } else if (s.packing == PackedNibbles && s.length == 0) {
+            std::int8_t table[PackTableBytes];
+            SourceRead(table, PackTableBytes); // an empty packed sample still has its table
+        }
+        if (s.length > 0) PlaceGuard(s);
+    }
+}
+
 bool LoadInstrument(InstrumentRecord& inst)
 {
     std::uint64_t start = SourcePosition();
     std::uint8_t h[InstrumentFullBytes] = {};
     SourceRead(h, InstrumentFirstBytes);
-    std::uint32_t headerSize = U32(h);
+    std::uint32_t headerSize = ReadLE32(h);
     int sampleCount = h[27];
-    std::uint32_t sampleHeaderSize = U32(h + 29);
+    std::uint32_t sampleHeaderSize = ReadLE32(h + 29);
     if (sampleCount > 0) {
-        if (sampleCount > SamplesPerInstrument || sampleHeaderSize > SampleHeaderBytes)
-            return false;
-        SourceRead(h + InstrumentFirstBytes, InstrumentFullBytes - InstrumentFirstBytes);
-        std::memcpy(inst.sampleForNote, h + 33, 96);
-        ReadEnvelope(h + 129, inst.volumePoints);
-        ReadEnvelope(h + 177, inst.panningPoints);
-        inst.volumeCount = h[225];
-        inst.panningCount = h[226];
-        inst.volumeSustain = h[227];
-        inst.volumeLoopStart = h[228];
-        inst.volumeLoopEnd = h[229];
-        inst.panningSustain = h[230];
-        inst.panningLoopStart = h[231];
-        inst.panningLoopEnd = h[232];
-        inst.volumeType = h[233];
-        inst.panningType = h[234];
-        inst.vibratoType = h[235];
-        inst.vibratoSweep = h[236];
-        inst.vibratoDepth = h[237];
-        inst.vibratoRate = h[238];
-        inst.fadeout = 2u * U16(h + 239);
-        FixEnvelope(inst.volumeCount, inst.volumeType);
-        FixEnvelope(inst.panningCount, inst.panningType);
+        if (sampleCount > SamplesPerInstrument)
+            return Reject("an instrument has more than 16 samples");
+        if (sampleHeaderSize > SampleHeaderBytes)
+            return Reject("a sample header is longer than 40 bytes");
+        ReadInstrumentHeader(inst, h);
     }
     SourceSeek(static_cast<std::int64_t>(start + headerSize), SeekAbsolute);
     if (sampleCount == 0) return true;
 
     SampleBlock headers[SamplesPerInstrument] = {};
-    for (int i = 0; i < sampleCount; ++i) {
-        std::uint8_t sh[SampleHeaderBytes] = {}; // fields a short header leaves out read as 0
-        SourceRead(sh, sampleHeaderSize);
-        SampleBlock& s = headers[i];
-        s.length = U32(sh);
-        s.loopStart = U32(sh + 4);
-        s.loopLength = U32(sh + 8);
-        s.volume = sh[12];
-        s.finetune = static_cast<std::int8_t>(sh[13]);
-        s.is16Bit = (sh[14] >> 4) & 1;
-        s.loopType = sh[14] & 3;
-        s.panning = sh[15];
-        s.relativeNote = static_cast<std::int8_t>(sh[16]);
-        s.packing = sh[17];
-        if (s.is16Bit) {
-            s.length /= 2;
-            s.loopStart /= 2;
-            s.loopLength /= 2;
-        }
-        if (s.length >= MaxSampleLength) return false;
+    for (int i = 0; i < sampleCount; ++i)
+        if (!ReadSampleHeader(headers[i], sampleHeaderSize)) return false;
+    FitSamplesToSource(headers, sampleCount);
+    if (!AllocateSamples(inst, headers, sampleCount)) return false;
+    DecodeSamples(inst, headers, sampleCount);
+    return true;
+}
+
+void ReadTitle(const std::uint8_t* h, char title[24])
+{
+    std::memset(title, 0, 24);
+    for (int i = 0, n = 0; i < 20; ++i) {
+        std::uint8_t c = h[17 + i];
+        if (c >= 0x20 && c <= 0x7F) title[n++] = static_cast<char>(c);
     }
-    // The data follows the headers, sample after sample: each is cut to what is left of it.
-    std::uint64_t remaining = SourceRemaining();
-    for (int i = 0; i < sampleCount; ++i) {
-        SampleBlock& s = headers[i];
-        std::uint32_t fits = SamplesIn(s, remaining);
-        if (s.length > fits) s.length = fits;
-        std::uint64_t used = DataBytes(s, s.length);
-        remaining = used < remaining ? remaining - used : 0;
-        ApplyLoopRules(s);
-    }
-    for (int i = 0; i < sampleCount; ++i) {
-        SampleBlock* block = static_cast<SampleBlock*>(
-            ArenaAlloc(sizeof(SampleBlock) + 2 * std::size_t(headers[i].length) + 6));
-        if (!block) return false;
-        *block = headers[i];
-        block->data = reinterpret_cast<std::int16_t*>(block + 1);
-        inst.samples[i] = block;
-    }
-    for (int i = 0; i < sampleCount; ++i) {
-        SampleBlock& s = *inst.samples[i];
-        if (DataBytes(headers[i], headers[i].length) > 0 && s.length > 0)
-            DecodeSampleData(s);
-        else if (s.packing == 0xAD && s.length == 0) {
-            std::int8_t table[16];
-            SourceRead(table, 16);
-        }
-        if (s.length > 0) PlaceGuard(s);
+}
+
+// The song's fields from the header h, after the checks that reject it.
+bool ReadSongHeader(const std::uint8_t* h, std::uint64_t size)
+{
+    int songLength = ReadLE16(h + 64);
+    if (songLength < 1 || songLength > 256)
+        return Reject(size < 66 ? "too short for a module header" : "song length outside 1..256");
+    if (ReadLE16(h + 70) < 1) return Reject("no patterns");
+    int channels = h[68];
+    if (channels == 0 || channels > MaxChannels) return Reject("channel count outside 1..64");
+    int highest = 0;
+    for (int i = 0; i < songLength; ++i)
+        if (h[80 + i] > highest) highest = h[80 + i];
+
+    Player.songLength = songLength;
+    Player.restart = ReadLE16(h + 66);
+    Player.channels = channels;
+    Player.instrumentCount = h[72];
+    Player.linear = (ReadLE16(h + 74) & 1) != 0;
+    std::memcpy(Player.orderTable, h + 80, 256);
+    Player.patternCount = static_cast<std::uint32_t>(highest + 1);
+    Player.samplesPerTick = SamplesPerTickFor(ReadLE16(h + 78));
+    Player.globalVolume = 64;
+    Player.speed = ReadLE16(h + 76);
+    Player.nextOrder = 0; // the song starts at its first order's first row
+    Player.nextRow = 0;
+    return true;
+}
+
+// Voices, channels, pattern table and instruments in one block, voices paired per channel.
+bool AllocateSong()
+{
+    std::size_t voiceBytes = sizeof(Voice) * 2 * std::size_t(Player.channels);
+    std::size_t channelBytes = sizeof(ChannelState) * std::size_t(Player.channels);
+    std::size_t patternBytes = sizeof(PatternEntry) * Player.patternCount;
+    std::size_t instrumentBytes = sizeof(InstrumentRecord) * std::size_t(Player.instrumentCount);
+    char* block =
+        static_cast<char*>(ArenaAlloc(voiceBytes + channelBytes + patternBytes + instrumentBytes));
+    if (!block) return OutOfMemory();
+    Player.voices = reinterpret_cast<Voice*>(block);
+    Player.channel = reinterpret_cast<ChannelState*>(block + voiceBytes);
+    Player.patterns = reinterpret_cast<PatternEntry*>(block + voiceBytes + channelBytes);
+    Player.instruments =
+        reinterpret_cast<InstrumentRecord*>(block + voiceBytes + channelBytes + patternBytes);
+    for (int c = 0; c < Player.channels; ++c) {
+        Player.channel[c].voice = &Player.voices[2 * c];
+        Player.voices[2 * c].direction = 1;
+        Player.voices[2 * c + 1].direction = 1;
     }
     return true;
 }
 
 } // namespace
 
+bool FailLoad(LoadFailure failure, const char* why)
+{
+    Failure.failure = failure;
+    Failure.why = why;
+    return false;
+}
+
+LoadFailure LastLoadFailure() { return Failure.failure; }
+
+const char* LastLoadFailureText()
+{
+    const char* what = "";
+    switch (Failure.failure) {
+    case LoadFailure::None: break;
+    case LoadFailure::CannotOpen: what = "cannot open"; break;
+    case LoadFailure::CannotRead: what = "cannot read"; break;
+    case LoadFailure::NotModule: what = "not a module"; break;
+    case LoadFailure::OutOfMemory: what = "out of memory"; break;
+    }
+    if (Failure.why)
+        std::snprintf(Failure.text, sizeof Failure.text, "%s: %s", what, Failure.why);
+    else
+        std::snprintf(Failure.text, sizeof Failure.text, "%s", what);
+    return Failure.text;
+}
+
 bool LoadModule(char title[24])
 {
+    std::uint64_t size = SourceRemaining();
     std::uint8_t h[HeaderBytes] = {};
     SourceRead(h, HeaderBytes);
-    SourceSeek(60 + static_cast<std::int64_t>(U32(h + 60)), SeekAbsolute);
-
-    std::memset(title, 0, 24);
-    for (int i = 0, n = 0; i < 20; ++i) {
-        std::uint8_t c = h[17 + i];
-        if (c >= 0x20 && c <= 0x7F) title[n++] = static_cast<char>(c);
-    }
-
-    int songLength = U16(h + 64);
-    int patternCount = U16(h + 70);
-    if (songLength < 1 || songLength > 256 || patternCount < 1) return false;
-    int highest = 0;
-    for (int i = 0; i < songLength; ++i)
-        if (h[80 + i] > highest) highest = h[80 + i];
-    std::uint32_t tableSize =
-        static_cast<std::uint32_t>(patternCount > highest + 1 ? patternCount : highest + 1);
-    int channels = h[68];
-    if (channels == 0 || channels > MaxChannels) return false;
-
-    Player.songLength = songLength;
-    Player.restart = U16(h + 66);
-    Player.channels = channels;
-    Player.instrumentCount = h[72];
-    Player.linear = (U16(h + 74) & 1) != 0;
-    std::memcpy(Player.orderTable, h + 80, 256);
-    Player.patternCount = tableSize;
-
-    std::size_t voiceBytes = sizeof(Voice) * 2 * std::size_t(channels);
-    std::size_t channelBytes = sizeof(ChannelState) * std::size_t(channels);
-    std::size_t patternBytes = sizeof(PatternEntry) * tableSize;
-    std::size_t instrumentBytes = sizeof(InstrumentRecord) * std::size_t(Player.instrumentCount);
-    char* block =
-        static_cast<char*>(ArenaAlloc(voiceBytes + channelBytes + patternBytes + instrumentBytes));
-    if (!block) return false;
-    Player.voices = reinterpret_cast<Voice*>(block);
-    Player.channel = reinterpret_cast<ChannelState*>(block + voiceBytes);
-    Player.patterns = reinterpret_cast<PatternEntry*>(block + voiceBytes + channelBytes);
-    Player.instruments =
-        reinterpret_cast<InstrumentRecord*>(block + voiceBytes + channelBytes + patternBytes);
-    for (int c = 0; c < channels; ++c) {
-        Player.channel[c].voice = &Player.voices[2 * c];
-        Player.voices[2 * c].direction = 1;
-        Player.voices[2 * c + 1].direction = 1;
-    }
-
-    Player.samplesPerTick = SamplesPerTickFor(U16(h + 78));
-    Player.globalVolume = 64;
-    Player.speed = U16(h + 76);
-
-    for (int p = 0; p < patternCount; ++p)
-        if (!LoadPattern(Player.patterns[p])) return false;
-    for (std::uint32_t p = static_cast<std::uint32_t>(patternCount); p < tableSize; ++p) {
-        Player.patterns[p].rows = 64;
-        Player.patterns[p].cells = nullptr;
-    }
-
-    Player.samplesLeft = 0;
-    Player.tick = 0;
-    Player.patternDelay = 0;
-    Player.order = 0;
-    Player.row = 0;
-
+    SourceSeek(60 + static_cast<std::int64_t>(ReadLE32(h + 60)), SeekAbsolute);
+    ReadTitle(h, title);
+    if (!ReadSongHeader(h, size) || !AllocateSong() || !LoadPatterns(ReadLE16(h + 70)))
+        return false;
     for (int i = 0; i < Player.instrumentCount; ++i)
         if (!LoadInstrument(Player.instruments[i])) return false;
+    if (SourceFailed()) return FailLoad(LoadFailure::CannotRead, "a read failed");
     return true;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "player/loadfailure.h"
+
 // ---------------------------------------------------------------------------------------------
 // Fixed-point formats. Changing these breaks the mixer's arithmetic.
 
@@ -29,6 +31,9 @@ constexpr std::uint32_t MaxSampleLength = 1u << 22; // samples; a longer one fai
 // Loaded song
 
 enum LoopType : std::uint8_t { LoopNone = 0, LoopForward = 1, LoopPingPong = 2 };
+
+// Envelope type bits of an instrument.
+enum EnvelopeType : std::uint8_t { EnvelopeOn = 1, EnvelopeSustain = 2, EnvelopeLoop = 4 };
 
 struct SampleBlock {
     std::uint32_t length;     // in samples
@@ -57,7 +62,7 @@ struct InstrumentRecord {
     std::uint8_t volumeCount, panningCount;
     std::uint8_t volumeSustain, volumeLoopStart, volumeLoopEnd;
     std::uint8_t panningSustain, panningLoopStart, panningLoopEnd;
-    std::uint8_t volumeType, panningType; // bit 0 on, bit 1 sustain, bit 2 loop
+    std::uint8_t volumeType, panningType; // EnvelopeType bits
     std::uint8_t vibratoType, vibratoSweep, vibratoDepth, vibratoRate;
     std::uint32_t fadeout; // twice the file's value
 };
@@ -66,6 +71,67 @@ struct Cell {
     std::uint8_t note, instrument, volume, effect, param;
 };
 static_assert(sizeof(Cell) == 5, "cells are 5 bytes");
+
+// Effect column codes: 0..9, then A..Z as 10..35.
+enum EffectCode : std::uint8_t {
+    EffectArpeggio = 0,
+    EffectPortaUp,
+    EffectPortaDown,
+    EffectTonePorta,
+    EffectVibrato,
+    EffectTonePortaSlide, // tone portamento and volume slide
+    EffectVibratoSlide,   // vibrato and volume slide
+    EffectTremolo,
+    EffectSetPanning,
+    EffectSampleOffset,
+    EffectVolumeSlide,         // A
+    EffectPositionJump,        // B
+    EffectSetVolume,           // C
+    EffectPatternBreak,        // D
+    EffectExtended,            // E, its kind in the parameter's high nibble
+    EffectSpeedOrTempo,        // F
+    EffectGlobalVolume,        // G
+    EffectGlobalSlide,         // H
+    EffectKeyOff = 20,         // K
+    EffectEnvelopePos = 21,    // L
+    EffectPanningSlide = 25,   // P
+    EffectRetrig = 27,         // R
+    EffectTremor = 29,         // T
+    EffectExtraFinePorta = 33, // X
+    EffectCodes = 36,
+};
+
+// Extended effect kinds: the E effect's high nibble.
+enum ExtendedCode : std::uint8_t {
+    ExtendedFinePortaUp = 0x1,
+    ExtendedFinePortaDown,
+    ExtendedVibratoWaveform = 0x4,
+    ExtendedFinetune,
+    ExtendedPatternLoop,
+    ExtendedTremoloWaveform,
+    ExtendedSetPanning,
+    ExtendedRetrigger = 0x9,
+    ExtendedFineVolumeUp,
+    ExtendedFineVolumeDown,
+    ExtendedNoteCut,
+    ExtendedNoteDelay,
+    ExtendedPatternDelay,
+    ExtendedCodes = 16,
+};
+
+// Volume column commands: the high nibble (0x1..0x5 set the volume).
+enum VolumeCommand : std::uint8_t {
+    VolumeSlideDown = 0x6,
+    VolumeSlideUp = 0x7,
+    VolumeFineDown = 0x8,
+    VolumeFineUp = 0x9,
+    VolumeVibratoSpeed = 0xA,
+    VolumeVibratoDepth = 0xB,
+    VolumeSetPanning = 0xC,
+    VolumePanningLeft = 0xD,
+    VolumePanningRight = 0xE,
+    VolumeTonePorta = 0xF,
+};
 
 struct PatternEntry {
     std::uint32_t rows;
@@ -136,6 +202,10 @@ struct ChannelState {
 
 struct PlayerState {
     int order, row, tick, speed;
+    // Where the next row comes from, set by the song's own course (the next row, a position
+    // jump, a pattern break or loop): -1 keeps the order or row. A SetModuleOrder request
+    // arrives apart from these, in Shared.orderRequest (song.h), and overrides them.
+    int nextOrder, nextRow;
     std::uint32_t samplesPerTick, samplesLeft;
     int patternDelay;
     int globalVolume;
@@ -154,22 +224,25 @@ struct PlayerState {
     std::uint64_t tickSteps; // counted from 0, for the trace
 };
 
+// The song being played: shared by the loader that fills it, the sequencer and effects that
+// move it, the mixer and trace that read it, so it is the one global record of the player.
 extern PlayerState Player;
-extern SampleBlock EmptySample;
 
 // ---------------------------------------------------------------------------------------------
 // Arena (arena.cpp): one per song, zero-filled, released as a whole
 
-bool ArenaCreate();
+void ArenaCreate();                  // releases any arena before
 void* ArenaAlloc(std::size_t bytes); // null when out of memory
 void ArenaRelease();
 bool ArenaExists();
+std::size_t ArenaReserved(); // bytes taken from the system by the arena, headers included
 
 // ---------------------------------------------------------------------------------------------
 // Module sources (source.cpp)
 
 enum SeekMode { SeekAbsolute, SeekRelative };
-bool SourceOpen(const void* source, std::uint32_t size, int kind); // kind: SourceKind
+// kind: SourceKind. Starts a new load's failure record and fills it when the source fails.
+bool SourceOpen(const void* source, std::uint32_t size, int kind);
 void SourceRead(void* destination, std::uint32_t count);
 void SourceSeek(std::int64_t offset, SeekMode mode);
 std::uint64_t SourcePosition();
@@ -177,11 +250,16 @@ std::uint64_t SourcePosition();
 // rest of the file for files.
 std::uint64_t SourceRemaining();
 void SourceClose();
+bool SourceFailed(); // a read failed since the source was opened (not a read past the end)
 
 // ---------------------------------------------------------------------------------------------
-// Loader (loader.cpp): fills Player from the open source; false when the module is rejected.
-// The title goes to title (20 characters at most, then zeros).
+// Loader (loader.cpp): fills Player from the open source; false when the module is rejected,
+// with the reason recorded (loadfailure.h). The title goes to title (20 characters at most,
+// then zeros).
 bool LoadModule(char title[24]);
+// Records why the load under way failed; LoadFailure::None starts a new load. why is a static
+// text or null. Returns false, for the caller to return.
+bool FailLoad(LoadFailure failure, const char* why);
 
 // ---------------------------------------------------------------------------------------------
 // Periods (periods.cpp)
@@ -206,7 +284,8 @@ void MixVoices(std::int64_t* destination, int count);
 void TickStep();
 void StepEnvelope(EnvelopeState& env, const EnvelopePoint* points, int count, int sustain,
                   int loopStart, int loopEnd, int type, bool released);
-SampleBlock* ChannelSample(const ChannelState& ch);
+SampleBlock* ChannelSample(const ChannelState& ch); // an empty sample when there is none
+bool IsEmptySample(const SampleBlock* sample);      // the one ChannelSample gives for none
 const InstrumentRecord* ChannelInstrument(const ChannelState& ch);
 
 // ---------------------------------------------------------------------------------------------
@@ -218,7 +297,7 @@ void VolumeColumnFirstTick(ChannelState& ch);
 void VolumeColumnLaterTick(ChannelState& ch);
 // The phase resets of a trigger with instrument, shared with the delayed trigger.
 void ResetWavePhases(ChannelState& ch);
-// Periods from slides that the rules leave unbounded are held far beyond any audible pitch
-// (they play at 40 Hz there anyway), so that hours of sliding never overflow.
+// Periods from slides that nothing else bounds are held far beyond any audible pitch (they
+// play at 40 Hz there anyway), so that hours of sliding never overflow.
 std::int32_t BoundPeriod(std::int64_t period);
 std::int32_t BoundPanning(std::int64_t panning);

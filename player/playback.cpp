@@ -8,7 +8,6 @@
 // a StopModule arriving at the same moment must not release them a second time, so whoever
 // takes the teardown word by an exchange does the releases, and nobody else.
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -36,8 +35,7 @@ static_assert(1 << BlockShift == BlockBytes, "device positions turn into blocks 
 struct PlaybackState {
     // Caller's thread only.
     std::thread mixer;
-    std::uint32_t songLength = 0; // order entries of the song, for SetModuleOrder
-    char title[24] = {};          // the loaded title; GetModuleTitle shows it while live
+    char title[24] = {}; // the loaded title; GetModuleTitle shows it while live
 
     // True while a device or a song may be held. Taken with exchange(false) by the one that
     // releases them: StopModule on the caller's thread, or the mixer thread at the end of a
@@ -86,43 +84,6 @@ void MixerThread()
     }
 }
 
-std::uint32_t ReadU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
-}
-
-// The song length from the module header (offset 64), read on the caller's thread so that
-// SetModuleOrder never looks into a song the mixer thread may be releasing. Only called after
-// the loader accepted the module, so the header is there.
-std::uint32_t SongLengthOf(const void* source, std::uint32_t size, SourceKind kind)
-{
-    const std::uint8_t* data = nullptr;
-    std::size_t length = 0;
-    std::uint8_t header[66] = {};
-    switch (kind) {
-    case SourceMemory:
-        data = static_cast<const std::uint8_t*>(source);
-        length = size;
-        break;
-    case SourceResource: {
-        auto id = reinterpret_cast<std::uintptr_t>(source);
-        bool found = id < 65536 ? FindResourceById(static_cast<int>(id), &data, &length)
-                                : FindResource(static_cast<const char*>(source), &data, &length);
-        if (!found) return 0;
-        break;
-    }
-    case SourceFile: {
-        FILE* f = std::fopen(static_cast<const char*>(source), "rb");
-        if (!f) return 0;
-        length = std::fread(header, 1, sizeof header, f);
-        std::fclose(f);
-        data = header;
-        break;
-    }
-    }
-    return length >= 66 ? ReadU16(data + 64) : 0;
-}
-
 } // namespace
 
 void StopModule()
@@ -133,7 +94,6 @@ void StopModule()
     }
     BlockIndex = 0;
     if (Playback.live.exchange(false, std::memory_order_acq_rel)) ReleaseDeviceAndSong();
-    Playback.songLength = 0;
     Playback.title[0] = '\0';
 }
 
@@ -160,7 +120,6 @@ int PlayModule(const void* source, std::uint32_t size, std::uint32_t flags)
         StopModule();
         return 0;
     }
-    Playback.songLength = SongLengthOf(source, size, kind);
     std::strncpy(Playback.title, SongTitle(), sizeof Playback.title - 1);
     Playback.title[sizeof Playback.title - 1] = '\0';
 
@@ -219,6 +178,6 @@ const char* GetModuleTitle()
 
 void SetModuleOrder(std::uint16_t order)
 {
-    Shared.pendingOrder.store(order < Playback.songLength ? order : 0, std::memory_order_relaxed);
-    Shared.pendingRow.store(0, std::memory_order_relaxed);
+    // Row 0 of the order; the sequencer plays order 0 for an order the song does not have.
+    Shared.orderRequest.store(std::uint32_t{order} << 16, std::memory_order_relaxed);
 }

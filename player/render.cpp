@@ -41,15 +41,14 @@ bool LoadSong(const void* source, std::uint32_t size, SourceKind kind)
 {
     ReleaseSong();
     Player = PlayerState{};
-    if (!ArenaCreate()) return false;
+    ArenaCreate();
     bool ok = SourceOpen(source, size, kind) && LoadModule(Render.title);
     SourceClose();
     if (!ok) {
         ReleaseSong();
         return false;
     }
-    Shared.pendingOrder.store(0, std::memory_order_relaxed);
-    Shared.pendingRow.store(0, std::memory_order_relaxed);
+    Shared.orderRequest.store(NoOrderRequest, std::memory_order_relaxed);
     ResetStatus();
     Render.loaded = true;
     return true;

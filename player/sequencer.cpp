@@ -9,6 +9,7 @@ PlayerState Player;
 namespace {
 
 std::int16_t EmptyData[4];
+SampleBlock EmptySample = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, EmptyData};
 
 // round(64 * sin(pi * i / 128)), i = 0..64
 constexpr std::int8_t QuarterSine[65] = {
@@ -93,7 +94,7 @@ void ProcessRow()
         ChannelState& ch = Player.channel[c];
         Cell cell = CellAt(c);
         ch.cell = cell;
-        bool tonePorta = cell.effect == 3 || cell.effect == 5;
+        bool tonePorta = cell.effect == EffectTonePorta || cell.effect == EffectTonePortaSlide;
         if (!tonePorta) {
             if (cell.instrument) ch.instrument = static_cast<std::uint8_t>(cell.instrument - 1);
             if (cell.note >= 1 && cell.note <= 96)
@@ -103,7 +104,7 @@ void ProcessRow()
         ch.savedPeriod = ch.period;
         ch.savedVolume = ch.volume;
         ch.savedPanning = ch.panning;
-        if (cell.effect != 7 && ch.previousEffect == 7)
+        if (cell.effect != EffectTremolo && ch.previousEffect == EffectTremolo)
             ch.volume += ch.volumeOffset; // the last tremolo value stays in the volume
         ch.previousEffect = cell.effect;
         ch.volumeOffset = 0;
@@ -130,15 +131,15 @@ void ProcessRow()
             ch.flags |= FlagVolume | FlagPanning;
         }
         VolumeColumnFirstTick(ch);
-        if (cell.note >= 97 || cell.effect == 20) ch.released = true;
+        if (cell.note >= 97 || cell.effect == EffectKeyOff) ch.released = true;
         const InstrumentRecord* inst = ChannelInstrument(ch);
-        if (inst && (inst->volumeType & 1))
+        if (inst && (inst->volumeType & EnvelopeOn))
             StepVolumeEnvelope(ch, inst);
         else if (ch.released)
             ch.volumeEnv.value = 0;
-        if (inst && (inst->panningType & 1)) StepPanningEnvelope(ch, inst);
+        if (inst && (inst->panningType & EnvelopeOn)) StepPanningEnvelope(ch, inst);
         if (ch.released) Fadeout(ch, inst);
-        if (cell.effect >= 1 && cell.effect <= 33) EffectFirstTick(ch, smp);
+        EffectFirstTick(ch, smp);
         AutoVibrato(ch, inst);
         UpdateVoice(ch, smp, inst);
     }
@@ -153,22 +154,55 @@ void ProcessTick()
         ch.volumeOffset = 0;
         ch.periodOffset = 0;
         ch.flags = 0;
-        if (inst && (inst->volumeType & 1)) StepVolumeEnvelope(ch, inst);
-        if (inst && (inst->panningType & 1)) StepPanningEnvelope(ch, inst);
+        if (inst && (inst->volumeType & EnvelopeOn)) StepVolumeEnvelope(ch, inst);
+        if (inst && (inst->panningType & EnvelopeOn)) StepPanningEnvelope(ch, inst);
         if (ch.released) {
             Fadeout(ch, inst);
             ch.flags |= FlagVolume;
         }
         VolumeColumnLaterTick(ch);
-        if (ch.cell.effect <= 29) EffectLaterTick(ch, smp);
+        EffectLaterTick(ch, smp);
         AutoVibrato(ch, inst);
         UpdateVoice(ch, smp, inst);
     }
 }
 
+// Where the row after this one comes from, unless an effect of the row has set it.
+void NextRowOfTheSong()
+{
+    if (static_cast<std::uint32_t>(Player.row) + 1 < CurrentRows()) {
+        Player.nextRow = Player.row + 1;
+    } else if (Player.order + 1 < Player.songLength) {
+        Player.nextOrder = Player.order + 1;
+        Player.nextRow = 0;
+    } else if (Shared.playOnce.load(std::memory_order_relaxed)) {
+        Player.endPending = true; // the last row still plays out
+    } else {
+        Player.nextOrder = Player.restart < Player.songLength ? Player.restart : 0;
+        Player.nextRow = 0;
+    }
+}
+
+// Moves to the next row: a SetModuleOrder request if one came, else the song's own course.
+void MoveToNextRow()
+{
+    std::uint32_t request = Shared.orderRequest.exchange(NoOrderRequest, std::memory_order_relaxed);
+    if (request != NoOrderRequest) {
+        Player.nextOrder = static_cast<int>(request >> 16);
+        Player.nextRow = static_cast<int>(request & 0xFFFF);
+    }
+    if (Player.nextOrder >= 0)
+        Player.order = Player.nextOrder < Player.songLength ? Player.nextOrder : 0;
+    if (Player.nextRow >= 0) Player.row = Player.nextRow;
+    Player.nextOrder = -1;
+    Player.nextRow = -1;
+    // A break or loop row that this pattern does not have starts the pattern at its top.
+    if (static_cast<std::uint32_t>(Player.row) >= CurrentRows()) Player.row = 0;
+}
+
 } // namespace
 
-SampleBlock EmptySample = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, EmptyData};
+bool IsEmptySample(const SampleBlock* sample) { return sample == &EmptySample; }
 
 const InstrumentRecord* ChannelInstrument(const ChannelState& ch)
 {
@@ -202,7 +236,7 @@ void StepEnvelope(EnvelopeState& env, const EnvelopePoint* points, int count, in
         env.value = env.accumulator >> Fixed16_16FracBits;
         return;
     }
-    if ((type & 4) && env.index == loopEnd && loopStart < count) {
+    if ((type & EnvelopeLoop) && env.index == loopEnd && loopStart < count) {
         env.index = loopStart;
         env.position = points[env.index].x;
     }
@@ -212,7 +246,7 @@ void StepEnvelope(EnvelopeState& env, const EnvelopePoint* points, int count, in
         env.finished = true;
         return;
     }
-    if ((type & 2) && env.index == sustain && !released)
+    if ((type & EnvelopeSustain) && env.index == sustain && !released)
         return; // hold: the next tick reaches the same point again
     const EnvelopePoint& next = points[env.index + 1];
     int dx = int(next.x) - int(points[env.index].x);
@@ -231,27 +265,9 @@ void TickStep()
             Player.ended = true;
             return;
         }
-        int order = Shared.pendingOrder.exchange(-1, std::memory_order_relaxed);
-        int row = Shared.pendingRow.exchange(-1, std::memory_order_relaxed);
-        if (order >= 0) Player.order = order < Player.songLength ? order : 0;
-        if (row >= 0) Player.row = row;
-        // A break or loop row that this pattern does not have starts the pattern at its top.
-        if (static_cast<std::uint32_t>(Player.row) >= CurrentRows()) Player.row = 0;
+        MoveToNextRow();
         ProcessRow();
-        if (Shared.pendingRow.load(std::memory_order_relaxed) < 0) {
-            if (static_cast<std::uint32_t>(Player.row) + 1 < CurrentRows()) {
-                Shared.pendingRow.store(Player.row + 1, std::memory_order_relaxed);
-            } else if (Player.order + 1 < Player.songLength) {
-                Shared.pendingOrder.store(Player.order + 1, std::memory_order_relaxed);
-                Shared.pendingRow.store(0, std::memory_order_relaxed);
-            } else if (Shared.playOnce.load(std::memory_order_relaxed)) {
-                Player.endPending = true; // the last row still plays out
-            } else {
-                Shared.pendingOrder.store(Player.restart < Player.songLength ? Player.restart : 0,
-                                          std::memory_order_relaxed);
-                Shared.pendingRow.store(0, std::memory_order_relaxed);
-            }
-        }
+        if (Player.nextRow < 0) NextRowOfTheSong();
     } else {
         ProcessTick();
     }

@@ -11,15 +11,18 @@ constexpr int BlockBytes = BlockFrames * 4; // 16-bit left, 16-bit right
 constexpr int RingBytes = RingBlocks * BlockBytes;
 static_assert(RingBytes == 65536, "the ring is 16 blocks of 4096 bytes");
 
+constexpr std::uint32_t NoOrderRequest = 0xFFFFFFFFu;
+
 // Every word that both threads touch. Each is a lock-free atomic, read and written relaxed:
 // a reader sees either the old or the new value, as with single aligned words.
 struct PlayerShared {
-    std::atomic<std::uint32_t> stopRequest{0};  // non-zero asks the mixer thread to end
-    std::atomic<std::uint32_t> playOnce{0};     // end playback at the end of the song
-    std::atomic<std::uint32_t> paused{0};       // blocks are silence, the song does not move
-    std::atomic<std::int32_t> masterVolume{0};  // 0..32768; 0 means never set
-    std::atomic<std::int32_t> pendingOrder{-1}; // where the next row comes from (-1: none)
-    std::atomic<std::int32_t> pendingRow{-1};
+    std::atomic<std::uint32_t> stopRequest{0}; // non-zero asks the mixer thread to end
+    std::atomic<std::uint32_t> playOnce{0};    // end playback at the end of the song
+    std::atomic<std::uint32_t> paused{0};      // blocks are silence, the song does not move
+    std::atomic<std::int32_t> masterVolume{0}; // 0..32768; 0 means never set
+    // A SetModuleOrder request for the next row, (order << 16) | row, in one word so that the
+    // sequencer takes it whole; NoOrderRequest when there is none.
+    std::atomic<std::uint32_t> orderRequest{NoOrderRequest};
     std::atomic<std::uint32_t> heardIndex{0};              // the ring block the device is playing
     std::atomic<std::uint32_t> timeMs{0};                  // time counter in milliseconds
     std::atomic<std::uint32_t> levels[RingBlocks] = {};    // (left << 16) | right

@@ -21,6 +21,7 @@ struct SourceState {
     std::uint8_t cache[CacheBytes];
     std::uint64_t cacheOffset;
     std::uint32_t cacheFill; // bytes valid in the cache (0: holds nothing)
+    bool failed;             // a read of the file failed
 };
 SourceState Source;
 
@@ -37,7 +38,8 @@ void FileFetch(std::uint64_t offset, std::uint8_t* dst, std::uint32_t count)
 {
     // A seek beyond the end or a short read simply leaves the rest as it was.
     if (std::fseek(Source.file, static_cast<long>(offset), SEEK_SET) != 0) return;
-    (void)std::fread(dst, 1, count, Source.file);
+    if (std::fread(dst, 1, count, Source.file) < count && std::ferror(Source.file))
+        Source.failed = true;
 }
 
 void FileRead(std::uint8_t* dst, std::uint32_t count)
@@ -86,18 +88,32 @@ void FileRead(std::uint8_t* dst, std::uint32_t count)
     if (copied) Source.position += count;
 }
 
+// The file's size, or false when it cannot be sought and read (a pipe, a folder).
+bool MeasureFile(std::FILE* file, std::uint64_t& size)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+    long n = std::ftell(file);
+    if (n < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
+    size = static_cast<std::uint64_t>(n);
+    std::uint8_t first;
+    return std::fread(&first, 1, 1, file) == 1 || !std::ferror(file);
+}
+
+bool CannotOpen() { return FailLoad(LoadFailure::CannotOpen, nullptr); }
+
 } // namespace
 
 bool SourceOpen(const void* source, std::uint32_t size, int kind)
 {
     SourceClose();
+    FailLoad(LoadFailure::None, nullptr);
     Source.kind = kind;
     Source.position = 0;
     Source.cacheFill = 0;
     Source.cacheOffset = 0;
     switch (kind) {
     case SourceMemory:
-        if (!source) return false;
+        if (!source) return CannotOpen();
         Source.base = static_cast<const std::uint8_t*>(source);
         Source.length = size;
         return true;
@@ -107,24 +123,23 @@ bool SourceOpen(const void* source, std::uint32_t size, int kind)
         std::uintptr_t id = reinterpret_cast<std::uintptr_t>(source);
         bool found = id < 65536 ? FindResourceById(static_cast<int>(id), &data, &bytes)
                                 : FindResource(static_cast<const char*>(source), &data, &bytes);
-        if (!found) return false; // a resource that is not there fails the load
+        if (!found) return CannotOpen();
         Source.base = data;
         Source.length = bytes;
         return true;
     }
     case SourceFile: {
-        if (!source) return false;
+        if (!source) return CannotOpen();
         Source.file = std::fopen(static_cast<const char*>(source), "rb");
-        if (!Source.file) return false; // a file that cannot be opened fails the load
-        Source.fileSize = 0;
-        if (std::fseek(Source.file, 0, SEEK_END) == 0) {
-            long n = std::ftell(Source.file);
-            Source.fileSize = n > 0 ? static_cast<std::uint64_t>(n) : 0;
+        if (!Source.file) return CannotOpen();
+        if (!MeasureFile(Source.file, Source.fileSize)) {
+            SourceClose();
+            return FailLoad(LoadFailure::CannotRead, "not a file that can be sought and read");
         }
         Source.length = 0xFFFFFFFFu;
         return true;
     }
-    default: return false;
+    default: return CannotOpen();
     }
 }
 
@@ -163,4 +178,7 @@ void SourceClose()
     Source.fileSize = 0;
     Source.position = 0;
     Source.cacheFill = 0;
+    Source.failed = false;
 }
+
+bool SourceFailed() { return Source.failed; }

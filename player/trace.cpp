@@ -13,7 +13,6 @@ std::FILE* TraceFile;
 }
 
 void SetTraceFile(std::FILE* file) { TraceFile = file; }
-bool TraceOn() { return TraceFile != nullptr; }
 
 void TraceTickStep(int order, int row, int tick)
 {

@@ -8,4 +8,3 @@
 void SetTraceFile(std::FILE* file);
 // Called by the sequencer at the end of each tick step with the order, row and tick it used.
 void TraceTickStep(int order, int row, int tick);
-bool TraceOn();

@@ -22,8 +22,9 @@ else:
     px = img.load()
     if px[5, 5] != (128, 128, 128) and max(abs(c - 128) for c in px[5, 5]) > 1:
         fails.append("background at (5, 5) is %s, not mid-grey" % (px[5, 5],))
-    # the sky sprite: 266 x 200 at (1010, 820)
-    top, bottom = px[1140, 825], px[1140, 1010]
+    # the sky sprite: 266 x 200 at (1010, 820); pink just below the horizon (its last rows
+    # deepen to the top colour again)
+    top, bottom = px[1140, 825], px[1140, 968]
     if not top[2] > top[0] + 60:
         fails.append("sky top %s is not blue" % (top,))
     if not bottom[0] > bottom[2] + 20:

@@ -1,6 +1,10 @@
 // player_loader_test.cpp -- the module loader: header rules and rejections, patterns and cell
 // encodings, instruments and sample forms, loop rules and guards, the file and resource sources.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "tests/player_support.h"
 
@@ -29,39 +33,50 @@ const SampleBlock& FirstSample() { return *Player.instruments[0].samples[0]; }
 struct Rejection {
     const char* what;
     void (*spoil)(xm::Module&);
+    const char* why; // what the loader says
 };
 
 TEST_F(LoaderTest, RejectsMalformedModulesAndReleasesEverything)
 {
     const Rejection cases[] = {
-        {"song length 0", [](xm::Module& m) { m.songLengthOverride = 0; }},
-        {"song length 257", [](xm::Module& m) { m.songLengthOverride = 257; }},
-        {"no patterns", [](xm::Module& m) { m.patternCountOverride = 0; }},
-        {"channel count 256 has low byte 0", [](xm::Module& m) { m.channelCountOverride = 256; }},
-        {"65 channels", [](xm::Module& m) { m.channelCountOverride = 65; }},
+        {"song length 0", [](xm::Module& m) { m.songLengthOverride = 0; },
+         "not a module: song length outside 1..256"},
+        {"song length 257", [](xm::Module& m) { m.songLengthOverride = 257; },
+         "not a module: song length outside 1..256"},
+        {"no patterns", [](xm::Module& m) { m.patternCountOverride = 0; },
+         "not a module: no patterns"},
+        {"channel count 256 has low byte 0", [](xm::Module& m) { m.channelCountOverride = 256; },
+         "not a module: channel count outside 1..64"},
+        {"65 channels", [](xm::Module& m) { m.channelCountOverride = 65; },
+         "not a module: channel count outside 1..64"},
         {"pattern with data and 0 rows",
          [](xm::Module& m) {
              m.patterns[0].rows = 0;
              m.patterns[0].raw = {0x80};
-         }},
+         },
+         "not a module: a pattern with data has rows outside 1..256"},
         {"pattern with 257 rows",
-         [](xm::Module& m) { m.patterns[0] = xm::Pattern(257, m.channels); }},
+         [](xm::Module& m) { m.patterns[0] = xm::Pattern(257, m.channels); },
+         "not a module: a pattern with data has rows outside 1..256"},
         {"17 samples",
          [](xm::Module& m) {
              m.instruments.push_back(xm::SimpleInstrument(xm::ConstantSample(4, 1)));
              m.instruments[0].sampleCountOverride = 17;
-         }},
+         },
+         "not a module: an instrument has more than 16 samples"},
         {"sample header of 41 bytes",
          [](xm::Module& m) {
              m.instruments.push_back(xm::SimpleInstrument(xm::ConstantSample(4, 1)));
              m.instruments[0].sampleHeaderSize = 41;
-         }},
+         },
+         "not a module: a sample header is longer than 40 bytes"},
         {"sample of 2^22 samples",
          [](xm::Module& m) {
              xm::Sample s = xm::ConstantSample(4, 1, true);
              s.lengthBytes = 2u << 22;
              m.instruments.push_back(xm::SimpleInstrument(s));
-         }},
+         },
+         "not a module: a sample is 4194304 samples long or longer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,9 +87,13 @@ TEST_F(LoaderTest, RejectsMalformedModulesAndReleasesEverything)
         EXPECT_FALSE(SongLoaded());
         EXPECT_STREQ(SongTitle(), "");
         EXPECT_FALSE(ArenaExists());
+        EXPECT_EQ(LastLoadFailure(), LoadFailure::NotModule);
+        EXPECT_STREQ(LastLoadFailureText(), c.why);
     }
-    // and the unspoilt module loads
+    // and the unspoilt module loads, with nothing left of the last failure
     EXPECT_TRUE(Load(Minimal()));
+    EXPECT_EQ(LastLoadFailure(), LoadFailure::None);
+    EXPECT_STREQ(LastLoadFailureText(), "");
 }
 
 TEST_F(LoaderTest, HeaderFields)
@@ -328,10 +347,49 @@ TEST_F(LoaderTest, ClaimsBeyondTheSourceAllocateOnlyWhatItHolds)
     many.patternCountOverride = 60000;
     many.patterns[0] = xm::Pattern(256, 2);
     many.patterns[0].at(255, 1).note = 1; // keep its data non-empty
+    many.orders = {0, 2};
     ASSERT_TRUE(Load(many));
+    EXPECT_LT(bytes.size(), 1000u);
+    // The table holds the patterns the orders play, not the 60000 the header declares.
+    ASSERT_EQ(Player.patternCount, 3u);
     EXPECT_NE(Player.patterns[0].cells, nullptr);
-    EXPECT_EQ(Player.patterns[1].cells, nullptr);
-    EXPECT_EQ(Player.patterns[59999].cells, nullptr);
+    EXPECT_EQ(Player.patterns[2].cells, nullptr);
+    EXPECT_LT(ArenaReserved(), 64u << 10);
+}
+
+TEST_F(LoaderTest, ReservesInProportionToTheFile)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t sampleBytes;
+        int patterns;
+    };
+    const Case cases[] = {
+        {"tiny", 16, 1},
+        {"a 16-bit sample of 2 MB", 2u << 20, 1},
+        {"an 8-bit sample of 1 MB", 1u << 20, 1},
+        {"200 full patterns", 64, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        xm::Module m;
+        m.channels = 8;
+        m.orders.clear();
+        for (int p = 0; p < c.patterns; ++p) {
+            xm::Pattern& pattern = m.AddPattern(64);
+            for (int row = 0; row < 64; ++row)
+                pattern.at(row, p % 8).note = static_cast<std::uint8_t>(1 + row);
+            m.orders.push_back(static_cast<std::uint8_t>(p));
+        }
+        bool wide = c.sampleBytes > (1u << 20);
+        m.instruments.push_back(xm::SimpleInstrument(
+            xm::ConstantSample(wide ? c.sampleBytes / 2 : c.sampleBytes, 3, wide)));
+        ASSERT_TRUE(Load(m));
+        // Fixed records of a few kilobytes, five bytes a cell, two bytes a sample value, and
+        // the arena's chunks at most twice what they hold.
+        std::size_t held = 2 * c.sampleBytes + 5 * 64 * 8 * std::size_t(c.patterns);
+        EXPECT_LT(ArenaReserved(), 2 * held + (32u << 10)) << bytes.size();
+    }
 }
 
 TEST_F(LoaderTest, FileSourceReadsTheSameModuleAsMemory)
@@ -371,16 +429,54 @@ TEST_F(LoaderTest, FileSourceReadsTheSameModuleAsMemory)
         ASSERT_EQ(second[static_cast<std::size_t>(i)], -3 * 256) << i;
 }
 
-TEST_F(LoaderTest, SourcesThatCannotBeOpenedFailTheLoad)
+TEST_F(LoaderTest, SourcesThatCannotBeOpenedOrReadFailTheLoadAndSaySo)
 {
-    EXPECT_FALSE(LoadSong("/nonexistent/dir/song.xm", 0, SourceFile));
-    EXPECT_FALSE(SongLoaded());
-    EXPECT_FALSE(LoadSong("no_such_resource.xm", 0, SourceResource));
-    EXPECT_FALSE(LoadSong(reinterpret_cast<const void*>(std::uintptr_t{60000}), 0, SourceResource));
-    EXPECT_FALSE(LoadSong(nullptr, 100, SourceMemory));
+    char folder[] = "/tmp/player_loader_test_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string fifo = std::string(folder) + "/fifo";
+    std::string empty = std::string(folder) + "/empty.xm";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::FILE* f = std::fopen(empty.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    // A writer that keeps the pipe open, so that opening it for reading does not block.
+    int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+
+    struct Case {
+        const void* source;
+        SourceKind kind;
+        LoadFailure failure;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"/nonexistent/dir/song.xm", SourceFile, LoadFailure::CannotOpen, "cannot open"},
+        {"no_such_resource.xm", SourceResource, LoadFailure::CannotOpen, "cannot open"},
+        {reinterpret_cast<const void*>(std::uintptr_t{60000}), SourceResource,
+         LoadFailure::CannotOpen, "cannot open"},
+        {nullptr, SourceMemory, LoadFailure::CannotOpen, "cannot open"},
+        {folder, SourceFile, LoadFailure::CannotRead,
+         "cannot read: not a file that can be sought and read"},
+        {fifo.c_str(), SourceFile, LoadFailure::CannotRead,
+         "cannot read: not a file that can be sought and read"},
+        {empty.c_str(), SourceFile, LoadFailure::NotModule,
+         "not a module: too short for a module header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(LoadSong(c.source, 100, c.kind));
+        EXPECT_FALSE(SongLoaded());
+        EXPECT_EQ(LastLoadFailure(), c.failure);
+        EXPECT_STREQ(LastLoadFailureText(), c.text);
+    }
+    close(writer);
+    unlink(fifo.c_str());
+    unlink(empty.c_str());
+    rmdir(folder);
     // the built-in module is found by name
     EXPECT_TRUE(LoadSong("music.xm", 0, SourceResource));
     EXPECT_TRUE(SongLoaded());
+    EXPECT_EQ(LastLoadFailure(), LoadFailure::None);
 }
 
 TEST_F(LoaderTest, TruncatedModuleLoadsWithWhatItHas)

@@ -3,6 +3,7 @@
 // which size, in which tint.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,7 @@ protected:
         Begin2D();
         const float shade = float(1.0 - sliceIndex / 1100.0);
         DrawRoadsideObjects({Segment, 400, halfWidth, 500, scale, 0, 0, sliceIndex, true}, shade);
+        DrawWaitingTrafficCars(HUGE_VALF); // as the walk does once it has passed the car
         ReadWholeFrame();
     }
 };
@@ -304,8 +306,9 @@ TEST_F(Roadside, GrassShrinksToNothingAtSlice700AndHangsBelowTheRowBeyond)
 
 TEST_F(Roadside, LaterObjectsCoverEarlierOnes)
 {
-    // Order: ground, car, gantry, left, right, trees. The gantry (u -450..450) covers the car,
-    // a group-1 tree (u from 300) covers the gantry's right part.
+    // Order: ground, gantry, left, right, trees, and the car when the segment's slices are
+    // down: it stands inside the segment, nearer than the gantry (u -450..450) on its far
+    // boundary, and covers it; a group-1 tree (u from 300) covers the gantry's right part.
     Seg().trafficFlag = 1;
     Seg().trafficOffset = -100;
     Seg().centreKind = 2;
@@ -313,7 +316,8 @@ TEST_F(Roadside, LaterObjectsCoverEarlierOnes)
     Seg().treeKind1 = 1;
     Seg().treeOffset1 = 300;
     Draw();
-    EXPECT_TRUE(Near(Pixel(395, 490), Shaded(StartColour, 0.5)));
+    EXPECT_TRUE(Near(Pixel(395, 490), CarColour));
+    EXPECT_TRUE(Near(Pixel(430, 490), Shaded(StartColour, 0.5)));
     EXPECT_TRUE(Near(Pixel(480, 490), Shaded(TreeColours[1][2], 0.5)));
 }
 

@@ -3,20 +3,25 @@
 // every frame, the sound calls, the road slices of chosen frames, pictures and the music.
 //
 //   replay --scenery N --keys FILE [--frames K] [--state] [--events] [--slices F]...
-//          [--shot F:PATH.png]... [--audio PATH.wav]
+//          [--shot F:PATH.png]... [--audio PATH.wav] [--realtime]
 //
 // FILE holds lines "COUNT KEYS": KEYS are letters of U, D, L, R held for COUNT race frames, or
 // "-" for none ('#' starts a comment). Without --frames the race ends with the script's last
 // frame; with it after K frames, holding no keys past the script's end. The script is read as
 // the race runs (a file is checked whole before it starts), so its length costs no memory; it
 // holds 100000000 frames at most. The music (--audio) goes to its file frame by frame.
+// --realtime presents the race frames at 60 a second, as the game does, so that the sound
+// effects (heard through OpenAL, e.g. its wave back end) play against the frames as a player
+// hears them.
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
@@ -43,6 +48,7 @@ static struct {
     bool state = false;
     bool events = false;
     bool audio = false;
+    bool realtime = false;
     std::string audioPath;
     std::vector<int> sliceFrames;
     std::vector<Shot> shots;
@@ -80,7 +86,8 @@ static struct {
     std::fprintf(stderr,
                  "replay: %s\n"
                  "usage: replay --scenery N --keys FILE [--frames K] [--state] [--events]\n"
-                 "              [--slices F]... [--shot F:PATH.png]... [--audio PATH.wav]\n",
+                 "              [--slices F]... [--shot F:PATH.png]... [--audio PATH.wav]\n"
+                 "              [--realtime]\n",
                  why);
     std::exit(2);
 }
@@ -122,6 +129,8 @@ static void ParseArguments(int argc, char** argv)
         } else if (arg == "--audio") {
             Replay.audio = true;
             Replay.audioPath = value();
+        } else if (arg == "--realtime") {
+            Replay.realtime = true;
         } else {
             Usage(("unknown argument " + arg).c_str());
         }
@@ -359,8 +368,11 @@ int main(int argc, char** argv)
     SetUpScenery();
     StartRace();
 
+    const auto raceStart = std::chrono::steady_clock::now();
     Script.racing = true;
     for (long frame = 1;; frame++) {
+        if (Replay.realtime)
+            std::this_thread::sleep_until(raceStart + std::chrono::microseconds(frame * 50000 / 3));
         bool last = false;
         std::uint32_t keys = NextKeys(&last);
         if (!Script.fault.empty()) break;

@@ -1,11 +1,16 @@
 // sound.cpp -- numbered sound effects on OpenAL: WAV images from memory, volume, pitch, playback
 //
-// Each numbered sound is one OpenAL buffer and one source. The device is opened once by
+// Each numbered sound is one OpenAL buffer and one source. A sound effect is not placed in
+// space: a mono sound is stored as two equal channels and every source plays its channels
+// straight to the speakers (AL_SOFT_direct_channels), so each output channel carries the sound
+// at its volume. A mono source at the listener would be panned to both sides instead, at about
+// 0.6 of its gain on each (4.5 dB under the volume asked for). The device is opened once by
 // InitSound; without it (no sound card, no driver) every call still runs, the observer still
 // hears about it, and the sounds are simply silent. A WAV image that does not parse leaves its
 // number silent as well: the game never looks at a result here.
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <cstring>
 #include <vector>
@@ -20,18 +25,25 @@
 namespace {
 
 constexpr int SoundSlots = 64; // sound numbers 0..63; the game uses 1..3
+// Mixing updates a second asked of the device: a sound restarted on every 60 Hz frame is heard
+// restarting on every frame only when the device mixes in updates shorter than a frame, since
+// a restart takes effect at the next update. Some implementations keep their own update size
+// whatever is asked (OpenAL Soft 1.19 mixes 1024 frames, 21.3 ms at 48 kHz).
+constexpr ALCint MixingUpdatesPerSecond = 240;
 
 struct SoundSlot {
     bool loaded = false; // a buffer and a source exist for this number
     ALuint buffer = 0;
     ALuint source = 0;
     int recordedRate = 0; // samples per second of the WAV; SetSoundFrequency is relative to it
+    int channels = 0;     // of the WAV (the buffer may hold a mono WAV as two channels)
     int volume = 100;     // kept without a device too, and applied when the sound loads
 };
 
 struct SoundState {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    bool directChannels = false; // AL_SOFT_direct_channels is there
     SoundSlot slots[SoundSlots];
     SoundObserver observer = nullptr;
 };
@@ -66,12 +78,28 @@ void FreeSlot(SoundSlot* slot)
     slot->buffer = 0;
     slot->source = 0;
     slot->recordedRate = 0;
+    slot->channels = 0;
 }
 
-ALenum FormatOf(const WaveImage& w)
+ALenum FormatOf(int channels, int bits)
 {
-    if (w.channels == 1) return w.bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
-    return w.bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+    if (channels == 1) return bits == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+    return bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
+// The frames of a mono image with each sample twice: left and right.
+std::vector<std::uint8_t> BothChannels(const std::vector<std::uint8_t>& mono, int bits)
+{
+    const std::size_t width = static_cast<std::size_t>(bits / 8);
+    std::vector<std::uint8_t> stereo;
+    stereo.reserve(mono.size() * 2);
+    for (std::size_t i = 0; i + width <= mono.size(); i += width) {
+        stereo.insert(stereo.end(), mono.begin() + static_cast<long>(i),
+                      mono.begin() + static_cast<long>(i + width));
+        stereo.insert(stereo.end(), mono.begin() + static_cast<long>(i),
+                      mono.begin() + static_cast<long>(i + width));
+    }
+    return stereo;
 }
 
 } // namespace
@@ -84,7 +112,8 @@ void InitSound()
     if (Sound.device) return;
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return;
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    const ALCint attributes[] = {ALC_REFRESH, MixingUpdatesPerSecond, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
@@ -92,6 +121,7 @@ void InitSound()
     }
     Sound.device = device;
     Sound.context = context;
+    Sound.directChannels = alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE;
 }
 
 void LoadSound(int number, const void* wav, std::size_t size)
@@ -118,8 +148,13 @@ void LoadSound(int number, const void* wav, std::size_t size)
             std::memcpy(&samples[i], &v, 2);
         }
     }
-    alBufferData(buffer, FormatOf(image), samples.data(), static_cast<ALsizei>(samples.size()),
-                 image.rate);
+    int channels = image.channels;
+    if (channels == 1 && Sound.directChannels) {
+        samples = BothChannels(samples, image.bits);
+        channels = 2;
+    }
+    alBufferData(buffer, FormatOf(channels, image.bits), samples.data(),
+                 static_cast<ALsizei>(samples.size()), image.rate);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &buffer);
         return;
@@ -133,6 +168,7 @@ void LoadSound(int number, const void* wav, std::size_t size)
     // Sound effects are not placed in space: they play as recorded, at the listener.
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    if (Sound.directChannels) alSourcei(source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
     alSourcef(source, AL_GAIN, static_cast<float>(slot->volume) / 100.0f);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteSources(1, &source);
@@ -143,6 +179,7 @@ void LoadSound(int number, const void* wav, std::size_t size)
     slot->buffer = buffer;
     slot->source = source;
     slot->recordedRate = image.rate;
+    slot->channels = image.channels;
 }
 
 void SetSoundVolume(int number, int volume)
@@ -229,7 +266,7 @@ bool QuerySoundFormat(int number, int* rate, int* channels, int* bits, int* fram
     alGetBufferi(slot->buffer, AL_BITS, &b);
     alGetBufferi(slot->buffer, AL_SIZE, &s);
     Put(rate, r);
-    Put(channels, c);
+    Put(channels, slot->channels);
     Put(bits, b);
     Put(frames, (c > 0 && b > 0) ? s / (c * b / 8) : 0);
     return true;

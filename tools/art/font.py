@@ -1,9 +1,10 @@
 # font.py -- the font sheet: 19 x 4 cells of 32 pixels for the codes 32..107, from DejaVu Sans Bold
 #
-# White glyphs for the codes 32..90 (space to Z) with a dark grey rim, centred in their cells,
-# on pure black. The rim keeps the text legible over the bright sky and the road, and every
-# pixel of it stays a little above black, so that the engine's black key never eats into a
-# glyph. Cells 91..107 and the 13 rows under the grid stay black.
+# Cream glyphs for the codes 32..90 (space to Z) in a thick near-black outline, centred in their
+# cells, on pure black: the lettering of the START and GOAL gantries, and the outlined cartoon
+# look of every other picture. The outline keeps the text legible over the bright sky and the
+# road, and every pixel of it stays a little above black, so that the engine's black key never
+# eats into a glyph. Cells 91..107 and the 13 rows under the grid stay black.
 from PIL import Image, ImageDraw, ImageFont
 
 FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -11,10 +12,12 @@ CELL = 32
 COLUMNS, ROWS = 19, 4
 WIDTH, HEIGHT = 608, 141
 FIRST, LAST_DRAWN = 32, 90
-FONT_SIZE = 31
+FONT_SIZE = 29
 MARGIN = 1             # pixels kept clear around each glyph
-RIM = 2               # rim width in pixels
-RIM_GREY = 64         # the rim's grey level
+RIM = 3                # outline width in pixels
+OUTLINE = (22, 20, 28)     # the outline colour of all the game's drawings
+FILL = (255, 247, 214)     # the gantry lettering's cream
+SHADE = (250, 230, 184)    # the fill's lower edge: a little shading, as on the other pictures
 WIDEN = 1.2           # horizontal stretch of the glyphs
 SUPER = 4             # glyphs are drawn 4 times larger and reduced, for smooth edges
 
@@ -49,12 +52,14 @@ def _cell(ch, font):
         cells.append(cell.resize((CELL, CELL), Image.Resampling.BOX))
     fill, rim = cells
     out = []
-    for f, r in zip(fill.getdata(), rim.getdata()):
+    for i, (f, r) in enumerate(zip(fill.getdata(), rim.getdata())):
         if r < 128 and f < 128:
             out.append((0, 0, 0))
         else:
-            g = int(round(RIM_GREY + (255 - RIM_GREY) * f / 255.0))
-            out.append((g, g, g))
+            # the fill shades from cream at the top of the cell to a warmer tone at the bottom
+            k = min(1.0, max(0.0, (i // CELL - 8) / 16.0))
+            inner = [a + (b - a) * k for a, b in zip(FILL, SHADE)]
+            out.append(tuple(int(round(o + (c - o) * f / 255.0)) for o, c in zip(OUTLINE, inner)))
     return out
 
 

@@ -9,7 +9,7 @@ import math
 OUTLINE = "#16141c"
 SIZE = 256
 CENTRE = 128.0
-LABELS = (0, 25, 75, 125, 150)
+LABELS = (0, 25, 50, 75, 100, 125, 150)
 RED_FROM, RED_TO = 125, 150
 
 

@@ -214,6 +214,22 @@ def _blade(x, h, w, bend, colour, edge=OUTLINE, edge_width=2.0):
     return '<path d="%s" fill="%s"/>' % (d, colour)
 
 
+def _taper(x):
+    """Height factor of growth at column x: full in the middle, falling off smoothly over the
+    outer quarter on each side, so that a ground picture ends in a slope of ever shorter
+    blades instead of a vertical edge."""
+    t = max(0.0, min(1.0, min(x, 256.0 - x) / 64.0))
+    return 0.12 + 0.88 * t * t * (3 - 2 * t)
+
+
+def _edge_bend(x, bend, h):
+    """A blade near a side leans inwards, so that its tip stays inside the picture."""
+    room = min(x, 256.0 - x) - 3
+    if abs(bend) > room:
+        bend = math.copysign(max(room, 0.0), bend)
+    return bend
+
+
 def ground_grass():
     """Tall grass: rows of blades, darker behind and sunlit in front, with seed heads."""
     rnd = random.Random(71)
@@ -223,15 +239,15 @@ def ground_grass():
               (("#86d24c", "#9ee05a"), 44, 0.64, "#3a7a26"))
     for colours, count, tall, edge in layers:
         for i in range(count):
-            x = (i + rnd.uniform(0.0, 1.0)) * 264.0 / count - 4
-            h = rnd.uniform(0.62, 1.0) * 246 * tall
+            x = 5 + (i + rnd.uniform(0.0, 1.0)) * 246.0 / count
+            h = rnd.uniform(0.62, 1.0) * 246 * tall * _taper(x)
             w = rnd.uniform(5, 8)
-            bend = rnd.uniform(-16, 16)
+            bend = _edge_bend(x, rnd.uniform(-16, 16), h)
             b.append(_blade(x, h, w, bend, rnd.choice(colours), edge, 1.6))
     for i in range(16):
         # a few seed heads on thin stalks above the blades
         x = rnd.uniform(6, 250)
-        top = rnd.uniform(8, 50)
+        top = 256 - (256 - rnd.uniform(8, 50)) * _taper(x)
         lean = rnd.uniform(-8, 8)
         b.append('<path d="M%.1f,256 Q%.1f,%.1f %.1f,%.1f" fill="none" stroke="#3a7a26" '
                  'stroke-width="3"/>' % (x, x, (256 + top) / 2, x + lean, top + 14))
@@ -246,12 +262,14 @@ def ground_reeds():
     rnd = random.Random(81)
     b = []
     for i in range(44):
-        x = (i + rnd.uniform(0, 1)) * 264.0 / 44 - 4
-        b.append(_blade(x, rnd.uniform(110, 200), rnd.uniform(4, 7), rnd.uniform(-34, 34),
-                        rnd.choice(("#5f9434", "#6ea23a")), "#2f5220", 1.6))
+        x = 5 + (i + rnd.uniform(0, 1)) * 246.0 / 44
+        h = rnd.uniform(110, 200) * _taper(x)
+        w = rnd.uniform(4, 7)
+        bend = _edge_bend(x, rnd.uniform(-34, 34), h)
+        b.append(_blade(x, h, w, bend, rnd.choice(("#5f9434", "#6ea23a")), "#2f5220", 1.6))
     for i in range(18):
-        x = (i + rnd.uniform(0.1, 0.9)) * 256.0 / 18
-        top = rnd.uniform(14, 64)
+        x = 12 + (i + rnd.uniform(0.1, 0.9)) * 232.0 / 18
+        top = 256 - (256 - rnd.uniform(14, 64)) * _taper(x)
         lean = rnd.uniform(-7, 7)
         b.append('<line x1="%.1f" y1="257" x2="%.1f" y2="%.1f" stroke="%s" stroke-width="3.4"/>'
                  % (x, x + lean, top, OUTLINE))
@@ -267,9 +285,11 @@ def ground_reeds():
         b.append('<rect x="%.1f" y="%.1f" width="1.5" height="44" rx="0.75" fill="#b07040" '
                  'transform="rotate(%.1f %.1f %.1f)"/>' % (hx - 1.4, hy - 8, -lean * 1.2, hx, hy))
     for i in range(34):
-        x = (i + rnd.uniform(0, 1)) * 264.0 / 34 - 4
-        b.append(_blade(x, rnd.uniform(70, 150), rnd.uniform(4, 6), rnd.uniform(-28, 28),
-                        rnd.choice(("#8cc044", "#a2d250")), "#3c6a24", 1.6))
+        x = 5 + (i + rnd.uniform(0, 1)) * 246.0 / 34
+        h = rnd.uniform(70, 150) * _taper(x)
+        w = rnd.uniform(4, 6)
+        bend = _edge_bend(x, rnd.uniform(-28, 28), h)
+        b.append(_blade(x, h, w, bend, rnd.choice(("#8cc044", "#a2d250")), "#3c6a24", 1.6))
     return _svg(b)
 
 

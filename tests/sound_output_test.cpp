@@ -1,0 +1,213 @@
+// sound_output_test.cpp -- the sound effects as a player hears them: OpenAL Soft's wave back
+// end records the device's output to a file, and each channel must carry the sound at the
+// level its volume states
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, unsigned v)
+{
+    b.push_back(static_cast<std::uint8_t>(v & 255));
+    b.push_back(static_cast<std::uint8_t>((v >> 8) & 255));
+}
+
+void Put32(Bytes& b, std::uint32_t v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+// A PCM WAV image of interleaved frames: 8-bit samples are unsigned, 16-bit ones signed.
+Bytes Wave(unsigned channels, unsigned bits, std::uint32_t rate, const std::vector<int>& samples)
+{
+    Bytes data;
+    for (int s : samples) {
+        if (bits == 8)
+            data.push_back(static_cast<std::uint8_t>(s + 128));
+        else
+            Put16(data, static_cast<unsigned>(s) & 0xFFFF);
+    }
+    Bytes b;
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    Put32(b, static_cast<std::uint32_t>(36 + data.size()));
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    Put32(b, 16);
+    Put16(b, 1);
+    Put16(b, channels);
+    Put32(b, rate);
+    Put32(b, rate * channels * bits / 8);
+    Put16(b, channels * bits / 8);
+    Put16(b, bits);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    Put32(b, static_cast<std::uint32_t>(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+// Whole periods of a sine of `cycles` cycles over `frames` frames, at `peak`, so that the
+// sound loops without a seam.
+std::vector<int> Sine(int frames, int cycles, int peak)
+{
+    std::vector<int> s;
+    for (int i = 0; i < frames; ++i)
+        s.push_back(static_cast<int>(std::lround(peak * std::sin(2 * M_PI * cycles * i / frames))));
+    return s;
+}
+
+double Rms(const std::vector<double>& x, std::size_t from, std::size_t count)
+{
+    double sum = 0;
+    for (std::size_t i = from; i < from + count; ++i)
+        sum += x[i] * x[i];
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
+double Decibels(double ratio) { return 20 * std::log10(ratio); }
+
+// The wave back end's file (WAVE_FORMAT_EXTENSIBLE, 16-bit stereo at 48 kHz), one vector per
+// channel, in full scale units.
+struct Capture {
+    std::vector<double> left, right;
+};
+
+Capture ReadCapture(const std::string& path)
+{
+    Capture c;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        ADD_FAILURE() << "no capture at " << path;
+        return c;
+    }
+    Bytes b;
+    std::uint8_t buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        b.insert(b.end(), buf, buf + n);
+    std::fclose(f);
+    auto le32 = [&](std::size_t p) {
+        return std::uint32_t{b[p]} | std::uint32_t{b[p + 1]} << 8 | std::uint32_t{b[p + 2]} << 16 |
+               std::uint32_t{b[p + 3]} << 24;
+    };
+    for (std::size_t pos = 12; pos + 8 <= b.size();) {
+        std::uint32_t length = le32(pos + 4);
+        if (std::memcmp(&b[pos], "fmt ", 4) == 0) {
+            EXPECT_EQ(b[pos + 10] | b[pos + 11] << 8, 2) << "stereo";
+            EXPECT_EQ(b[pos + 22] | b[pos + 23] << 8, 16) << "16-bit";
+        }
+        if (std::memcmp(&b[pos], "data", 4) == 0) {
+            std::size_t end = std::min<std::size_t>(b.size(), pos + 8 + length);
+            for (std::size_t p = pos + 8; p + 4 <= end; p += 4) {
+                c.left.push_back(static_cast<std::int16_t>(b[p] | b[p + 1] << 8) / 32768.0);
+                c.right.push_back(static_cast<std::int16_t>(b[p + 2] | b[p + 3] << 8) / 32768.0);
+            }
+        }
+        pos += 8 + length + (length & 1);
+    }
+    return c;
+}
+
+// Every test here plays through OpenAL Soft's wave back end into a file of its own process.
+class SoundOutput : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string base = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                           "/sound_output_" + std::to_string(getpid());
+        config = base + ".conf";
+        capture = base + ".wav";
+        std::FILE* f = std::fopen(config.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(
+            f,
+            "[general]\ndrivers=wave\nfrequency=48000\nsample-type=int16\nchannels=stereo\n"
+            "[wave]\nfile=%s\n",
+            capture.c_str());
+        std::fclose(f);
+        // OpenAL Soft reads its configuration once, on the first call that needs it.
+        unsetenv("ALSOFT_DRIVERS");
+        setenv("ALSOFT_CONF", config.c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        std::remove(config.c_str());
+        std::remove(capture.c_str());
+    }
+
+    // Plays sound 1 (looping) at `volume` for a quarter of a second and returns what the
+    // device wrote, from 40 ms after the sound began (past OpenAL's volume ramp).
+    static Capture Play(const Bytes& wav, int volume)
+    {
+        InitSound();
+        LoadSound(1, wav.data(), wav.size());
+        SetSoundVolume(1, volume);
+        StartSound(1, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ReleaseAllSounds(); // closing the device completes the file
+        Capture c = ReadCapture(capture);
+        std::size_t start = 0;
+        while (start < c.left.size() && std::fabs(c.left[start]) < 0.01 &&
+               std::fabs(c.right[start]) < 0.01)
+            ++start;
+        start += 48000 / 25;
+        if (start > c.left.size()) start = c.left.size();
+        c.left.erase(c.left.begin(), c.left.begin() + static_cast<long>(start));
+        c.right.erase(c.right.begin(), c.right.begin() + static_cast<long>(start));
+        return c;
+    }
+
+    static std::string config, capture;
+};
+
+std::string SoundOutput::config, SoundOutput::capture;
+
+constexpr std::size_t Measured = 48000 / 10; // 100 ms: whole periods of every tone used here
+
+TEST_F(SoundOutput, AMonoEffectReachesBothChannelsAtItsStatedLevel)
+{
+    // The game's kind of sound: 8-bit mono. 2000 frames at 20000 Hz hold 50 periods of 500 Hz.
+    const int peak = 100;
+    Bytes wav = Wave(1, 8, 20000, Sine(2000, 50, peak));
+    const double recorded = peak / 128.0 / std::sqrt(2.0);
+    struct Case {
+        int volume;
+    } cases[] = {{100}, {25}, {60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("volume " + std::to_string(c.volume));
+        Capture out = Play(wav, c.volume);
+        ASSERT_GE(out.left.size(), Measured) << "the device wrote too little";
+        const double stated = recorded * c.volume / 100.0;
+        EXPECT_NEAR(Decibels(Rms(out.left, 0, Measured) / stated), 0.0, 0.5) << "left";
+        EXPECT_NEAR(Decibels(Rms(out.right, 0, Measured) / stated), 0.0, 0.5) << "right";
+    }
+}
+
+TEST_F(SoundOutput, AStereoEffectKeepsItsChannelsApart)
+{
+    // A 16-bit stereo sound with a tone on the left only: the left channel comes out at its
+    // level and nothing of it leaks into the right.
+    std::vector<int> tone = Sine(2000, 50, 16000), frames;
+    for (int s : tone) {
+        frames.push_back(s);
+        frames.push_back(0);
+    }
+    Capture out = Play(Wave(2, 16, 20000, frames), 50);
+    ASSERT_GE(out.left.size(), Measured);
+    const double stated = 16000 / 32768.0 / std::sqrt(2.0) * 0.5;
+    EXPECT_NEAR(Decibels(Rms(out.left, 0, Measured) / stated), 0.0, 0.5);
+    EXPECT_LT(Rms(out.right, 0, Measured), stated / 100) << "the left channel leaks to the right";
+}
+
+} // namespace
