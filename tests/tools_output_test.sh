@@ -1,6 +1,7 @@
 #!/bin/bash
 # tools_output_test.sh -- every output of the tools is checked to the end: a write that fails
-# (a full device, a file size limit) or a load that fails makes the tool say so and exit 1,
+# (a full device, a file size limit) or a load that fails makes the tool say so (for a load:
+# what failed, and why) and exit 1,
 # leaving no partial file and keeping a file of the same name that was there before. The music
 # of replay --audio reaches its file while the race runs.
 #   tools_output_test.sh BUILD_DIR SOURCE_DIR
@@ -17,6 +18,7 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 fail() { echo "FAIL: $*" >&2; exit 1; }
 printf '5 U\n' >keys.txt
 printf 'not a module\n' >text.xm
+mkdir folder
 
 # Each case: the command (words split on |), how it runs (full: standard output to /dev/full;
 # limit=N: files limited to N blocks of 512 bytes, with SIGXFSZ ignored so that the write
@@ -27,8 +29,9 @@ cases=(
     "xmrender|$module|out.wav                                    ::limit=100::cannot write out.wav"
     "xmrender|$module|out.wav|--seconds|1|--trace|/dev/full      ::plain::cannot write /dev/full"
     "xmrender|$module|out.wav|--trace|trace.txt                  ::limit=100::cannot write"
-    "xmrender|missing.xm|out.wav|--trace|trace.txt               ::plain::missing.xm"
-    "xmrender|text.xm|out.wav|--trace|trace.txt                  ::plain::text.xm"
+    "xmrender|missing.xm|out.wav|--trace|trace.txt               ::plain::load missing.xm: cannot open"
+    "xmrender|text.xm|out.wav|--trace|trace.txt                  ::plain::load text.xm: not a module"
+    "xmrender|folder|out.wav|--trace|trace.txt                   ::plain::load folder: cannot read"
     "trackdump|1                                                 ::full::standard output"
     "replay|--scenery|1|--keys|keys.txt|--state                  ::full::standard output"
     "replay|--scenery|1|--keys|keys.txt|--frames|100|--audio|out.wav  ::limit=100::cannot write out.wav"
@@ -58,10 +61,17 @@ for c in "${cases[@]}"; do
     grep -q -- "$pattern" err.txt || fail "'$command': message '$(cat err.txt)', wanted '$pattern'"
     [ "$(cat out.wav)" = old ] && [ "$(cat trace.txt)" = old ] ||
         fail "'$command' replaced a file it did not finish"
-    left="$(ls -A | grep -v -e '^keys.txt$' -e '^text.xm$' -e '^err.txt$' -e '^out.wav$' \
-        -e '^trace.txt$')"
+    left="$(ls -A | grep -v -e '^keys.txt$' -e '^text.xm$' -e '^folder$' \
+        -e '^err.txt$' -e '^out.wav$' -e '^trace.txt$')"
     [ -z "$left" ] || fail "'$command' left $left"
 done
+
+# A module through a pipe cannot be read the way the loader reads (it seeks).
+rm -f out.wav trace.txt
+"$tools/xmrender" <(cat "$module") out.wav --trace trace.txt >/dev/null 2>err.txt
+[ $? = 1 ] && grep -q 'cannot load /dev/fd/[0-9]*: cannot read' err.txt ||
+    fail "a piped module: $(cat err.txt)"
+[ ! -e out.wav ] && [ ! -e trace.txt ] || fail "a piped module left a file"
 
 # Written in full, the files replace the old ones.
 "$tools/xmrender" "$module" out.wav --seconds 1 --trace trace.txt >/dev/null || fail "xmrender"

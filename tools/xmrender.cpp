@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "player/loadfailure.h"
 #include "player/song.h"
 #include "player/trace.h"
 #include "tools/shared/number.h"
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
     Shared.masterVolume.store(32768);
     BlockIndex = 0;
     if (!LoadSong(in, 0, SourceFile)) {
-        std::fprintf(stderr, "xmrender: %s is not a module the player can load\n", in);
+        std::fprintf(stderr, "xmrender: cannot load %s: %s\n", in, LastLoadFailureText());
         return 1;
     }
     // Both outputs are made under temporary names: a failed run leaves neither behind.
