@@ -1,11 +1,14 @@
 // player_bench.cpp -- rendering speed of the module player: seconds of audio per CPU second
-// for a 4-channel and a 32-channel module, with a check that rendering allocates nothing.
+// for modules of 4 to 32 channels through the portable mixer loops and through the best the
+// processor offers, with a check that rendering allocates nothing. bench/peers/speed.py times
+// the whole xmrender program beside other players on real modules.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "player/module.h"
 #include "player/song.h"
 #include "tools/xm/xm_writer.h"
 
@@ -52,6 +55,12 @@ std::vector<std::uint8_t> BusyModule(int channels)
 void RenderModule(benchmark::State& state)
 {
     auto image = BusyModule(static_cast<int>(state.range(0)));
+    auto path = static_cast<MixPath>(state.range(1));
+    state.SetLabel(path == MixPathPortable ? "portable" : "best");
+    if (!SelectMixPath(path)) {
+        state.SkipWithError("path not available");
+        return;
+    }
     Shared.masterVolume.store(32768);
     Shared.playOnce.store(0);
     if (!LoadSong(image.data(), static_cast<std::uint32_t>(image.size()), SourceMemory)) {
@@ -62,11 +71,12 @@ void RenderModule(benchmark::State& state)
     std::int64_t blocks = 0;
     for (auto _ : state) {
         MixBlock();
-        benchmark::DoNotOptimize(OutputRing[0]);
+        benchmark::DoNotOptimize(OutputRing()[0]);
         ++blocks;
     }
     long during = Allocations.load() - before;
     ReleaseSong();
+    SelectMixPath(MixPathBest);
     if (during != 0) state.SkipWithError("rendering allocated memory");
     double audioSeconds = static_cast<double>(blocks * BlockFrames) / 48000.0;
     // with UseRealTime off the rate counters divide by CPU time
@@ -74,7 +84,9 @@ void RenderModule(benchmark::State& state)
         benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
     state.counters["allocations"] = static_cast<double>(during);
 }
-BENCHMARK(RenderModule)->Arg(4)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RenderModule)
+    ->ArgsProduct({{4, 8, 16, 32}, {MixPathPortable, MixPathBest}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

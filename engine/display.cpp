@@ -1,11 +1,13 @@
 // display.cpp -- the engine's display: one-time set-up, opening window 0 with its OpenGL
-// context, the frame cycle (clear, 2D projection, present) and closing
+// context, the frame cycle (clear, 2D projection, present) and closing. The picture is always
+// the display's size; target.cpp scales it to a window of another size.
 #include <GL/gl.h>
 
 #include <cstring>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/target.h"
 #include "platform/platform.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -37,8 +39,9 @@ int OpenDisplay(int width, int height, const char* title)
 
     int fullscreen = 0;
     if (AskYesNo(title, "Fullscreen?")) {
-        if (!SetFullscreenMode(width, height, 32))
-            EndProgram(); // a refused mode ends the program quietly, before any window opens
+        // Where the exact mode is not offered, the window covers the desktop in the mode it
+        // has, and the picture is scaled to it.
+        SetFullscreenMode(width, height, 32);
         HideCursor();
         OpenAppWindow(0, title, width, height, WindowFullscreen);
         fullscreen = 1;
@@ -69,6 +72,7 @@ void SetClearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a
 
 void ClearScreen()
 {
+    ChooseFrameTarget();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Engine.effectAngle++;
     if (Engine.effectAngle >= 360) Engine.effectAngle = 0;
@@ -87,12 +91,14 @@ void Begin2D()
 
 void FlipBuffers()
 {
+    ScaleTargetToWindow();
     PresentFrame();
     YieldProcessor();
 }
 
 void CloseDisplay()
 {
+    ReleaseFrameTarget();
     DeleteGLContext();
     Engine.contextOpen = false;
     if (NativeWindowOf(0)) CloseAppWindow(0);
@@ -104,7 +110,7 @@ void ReadFramePixels(int x, int y, int w, int h, std::uint8_t* rgba)
     std::size_t row = static_cast<std::size_t>(w) * 4;
     std::vector<std::uint8_t> buffer(row * static_cast<std::size_t>(h));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
+    glReadBuffer(ReadBufferOfFrame());
     // GL counts rows from the bottom of the window; the caller's y counts from the top.
     glReadPixels(x, Engine.displayHeight - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
     for (int r = 0; r < h; r++)

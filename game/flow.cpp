@@ -20,14 +20,19 @@ static struct {
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-// The platform's releases, in order. Also the final clean-up of a program that ends early
-// (a refused full-screen mode).
-static void ReleasePlatform()
+// The shutdown, in order: the music stops (its thread is joined), the display closes (a
+// switched mode goes back), the platform's releases, the track. Also the final clean-up of a
+// program that ends another way (a signal, a lost display, no OpenGL): each step does nothing
+// when what it releases was never made.
+static void ReleaseEverything()
 {
+    PlayModule(nullptr, 0, 0);
+    CloseDisplay();
     StopModule();
     CloseAllWindows();
     ReleaseAllSounds();
     ReleaseAllImages();
+    ReleaseTrack();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -35,7 +40,7 @@ static void ReleasePlatform()
 
 void StartUp()
 {
-    SetFinalCleanup(ReleasePlatform);
+    SetFinalCleanup(ReleaseEverything);
     InitEngine();
     InitSound();
     OpenDisplay(ScreenWidth, ScreenHeight, WindowTitle);
@@ -106,11 +111,8 @@ bool RaceDone() { return Flow.raceDone; }
 
 void ShutDown()
 {
-    PlayModule(nullptr, 0, 0);
-    CloseDisplay();
     SetFinalCleanup(nullptr);
-    ReleasePlatform();
-    ReleaseTrack();
+    ReleaseEverything();
 }
 
 int RunGame(int argc, char** argv)

@@ -31,6 +31,14 @@ void SetFinalCleanup(void (*cleanup)());
 [[noreturn]] void EndProgram();
 // The same with another exit code: for a program that cannot run at all (no display).
 [[noreturn]] void EndProgramWith(int code);
+// From now on SIGINT, SIGTERM and SIGHUP end the program through the final clean-up: the
+// signal is noted, and the next EndOnSignal says so in one line and ends with 128 + signal.
+void CatchEndSignals();
+// Ends the program as above when one of those signals has come; returns otherwise.
+void EndOnSignal();
+// While a modal box waits (atOnce true) the main thread cannot look for signals, so one ends
+// the program at once, with the same line and code; nothing is switched or started yet then.
+void SignalsEndAtOnce(bool atOnce);
 
 // ---------------------------------------------------------------------------------------------
 // Message boxes (modal, no owner window)
@@ -44,12 +52,17 @@ bool AskYesNo(const char* caption, const char* text);
 // Display mode, windows and the OpenGL context
 
 enum WindowStyle {
-    WindowCaptioned = 0,  // title bar and thin border, no system menu or boxes, centred
-    WindowFullscreen = 1, // borderless, at (0, 0), covering the screen
+    // title bar and thin border, no system menu or close box, centred; the user may resize and
+    // maximise it; on a screen too small for it, it opens shrunk to fit, aspect kept
+    WindowCaptioned = 0,
+    // borderless, at (0, 0), covering the screen: in the mode SetFullscreenMode switched to, or,
+    // when it could not, the whole desktop in the mode it has
+    WindowFullscreen = 1,
 };
 
-// Switches the screen to width x height at bits per pixel as a temporary change, undone when
-// the program ends. False when the exact mode is not offered or the switch did not happen.
+// Switches the screen to width x height at bits per pixel as a temporary change, undone on
+// every way out of the program (its end, a signal, a lost display). False when the exact mode
+// is not offered or the switch did not happen.
 bool SetFullscreenMode(int width, int height, int bits);
 // Hides the mouse cursor (once; it is never shown again).
 void HideCursor();
@@ -62,9 +75,15 @@ void CloseAppWindow(int number);
 void CloseAllWindows();
 
 // Creates an OpenGL compatibility context (double-buffered, 32-bit colour, 16-bit depth) on the
-// window and makes it current. Failures are not reported: drawing then has no effect.
+// window and makes it current. The real game's back end ends the program (a one-line message,
+// exit code 1) when it cannot; elsewhere drawing then has no effect.
 void CreateGLContext(int number);
 void DeleteGLContext();
+// The address of an OpenGL function of the current context's driver, nullptr when it has none.
+void* GLFunction(const char* name);
+// The size in pixels of the window's drawable, which the user may resize: 0 by 0 when the
+// window is not open.
+void QueryDrawableSize(int number, int* width, int* height);
 // Presents the back buffer. The game advances one step per presented frame and its speeds are
 // set for 60 steps a second, so presenting is paced to 60 frames a second (by vertical sync where
 // the display runs at about 60 Hz, otherwise by a frame timer).
@@ -99,8 +118,35 @@ enum VirtualKey {
     KeyDown,
     VirtualKeyCount
 };
-// Non-zero when the key is down now or went down since the previous query of that key.
+// Non-zero when the key is down now or went down since the previous query of that key. On the
+// real game's back end a game controller (any number, plugged in at any time) stands for the
+// keys as well: D-pad and left stick the arrows, right trigger Up, left trigger Down, A and
+// Start Return, Back Escape, X, Y and B the keys 1, 2 and 3.
 int QueryKey(VirtualKey key);
+
+// A virtual game controller, for tests of the real game's back end (SDL's virtual joystick; no
+// device is needed and no video either).
+enum PadControl {
+    PadA,
+    PadB,
+    PadX,
+    PadY,
+    PadBack,
+    PadStart,
+    PadUp,
+    PadDown,
+    PadLeft,
+    PadRight,
+    PadStickX,       // left stick, -32768 (left) to 32767 (right)
+    PadStickY,       // left stick, -32768 (up) to 32767 (down)
+    PadLeftTrigger,  // 0 (released) to 32767 (pulled)
+    PadRightTrigger, // the same
+};
+// Plugs one in: its number, or -1 when none can be made. Seen from the next PumpEvents on.
+int PlugVirtualPad();
+// Sets a button (0 up, 1 down) or an axis; seen from the next PumpEvents on.
+void SetVirtualPad(int pad, PadControl control, int value);
+void UnplugVirtualPad(int pad);
 
 // ---------------------------------------------------------------------------------------------
 // Images: numbered pictures of 32 bits per pixel

@@ -523,6 +523,17 @@ void EffectLaterTick(ChannelState& ch, SampleBlock* sample)
     if (ch.cell.effect < EffectCodes) Actions[ch.cell.effect].later(ch, sample, p >> 4, p & 15, p);
 }
 
+namespace {
+
+// The volume column's panning slide, on the first tick and on the later ones alike.
+void SlidePanning(ChannelState& ch, int delta)
+{
+    ch.panning = BoundPanning(std::int64_t{ch.panning} + delta);
+    ch.flags |= FlagPanning;
+}
+
+} // namespace
+
 void VolumeColumnFirstTick(ChannelState& ch)
 {
     int v = ch.cell.volume, y = v & 15;
@@ -541,14 +552,8 @@ void VolumeColumnFirstTick(ChannelState& ch)
         ch.panning = y * 16;
         ch.flags |= FlagPanning;
         break;
-    case VolumePanningLeft:
-        ch.panning = BoundPanning(std::int64_t{ch.panning} - y);
-        ch.flags |= FlagPanning;
-        break;
-    case VolumePanningRight:
-        ch.panning = BoundPanning(std::int64_t{ch.panning} + y);
-        ch.flags |= FlagPanning;
-        break;
+    case VolumePanningLeft: SlidePanning(ch, -y); break;
+    case VolumePanningRight: SlidePanning(ch, y); break;
     case VolumeTonePorta:
         if (y) ch.tonePortaSpeed = static_cast<std::uint8_t>(y * 16);
         ch.targetPeriod = ch.notePeriod;
@@ -574,14 +579,8 @@ void VolumeColumnLaterTick(ChannelState& ch)
         ch.vibratoDepth = static_cast<std::uint8_t>(y);
         VibratoStep(ch);
         break;
-    case VolumePanningLeft:
-        ch.panning = BoundPanning(std::int64_t{ch.panning} - y);
-        ch.flags |= FlagPanning;
-        break;
-    case VolumePanningRight:
-        ch.panning = BoundPanning(std::int64_t{ch.panning} + y);
-        ch.flags |= FlagPanning;
-        break;
+    case VolumePanningLeft: SlidePanning(ch, -y); break;
+    case VolumePanningRight: SlidePanning(ch, y); break;
     case VolumeTonePorta: TonePortaStep(ch); break;
     default: break;
     }

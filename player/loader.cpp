@@ -113,10 +113,12 @@ void ReadEnvelope(const std::uint8_t* p, EnvelopePoint* points)
     }
 }
 
-void FixEnvelope(std::uint8_t& count, std::uint8_t& type)
+// An envelope of one point holds that point's value from the first tick; one of none is off.
+void FixEnvelope(std::uint8_t& count, std::uint8_t& type, EnvelopePoint* points)
 {
     if (count > EnvelopePoints) count = EnvelopePoints;
-    if (count < 2) type = 0;
+    if (count == 0) type = 0;
+    if (count == 1) points[0].x = 0;
 }
 
 // The volume and panning envelopes from the instrument header h.
@@ -134,8 +136,8 @@ void SetUpEnvelopes(InstrumentRecord& inst, const std::uint8_t* h)
     inst.panningLoopEnd = h[232];
     inst.volumeType = h[233];
     inst.panningType = h[234];
-    FixEnvelope(inst.volumeCount, inst.volumeType);
-    FixEnvelope(inst.panningCount, inst.panningType);
+    FixEnvelope(inst.volumeCount, inst.volumeType, inst.volumePoints);
+    FixEnvelope(inst.panningCount, inst.panningType, inst.panningPoints);
 }
 
 // The rest of an instrument header h whose first bytes are read.

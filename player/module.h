@@ -154,10 +154,10 @@ struct Voice {
     Fixed32_32 step;
     int direction; // +1 forward, -1 backward
     std::uint32_t startOffset;
-    std::int32_t volume;       // V
+    std::int32_t volume;       // V: 8160 at full volume
     std::int32_t finalPanning; // 0..255
     std::int32_t targetRight, targetLeft;
-    std::int16_t lastRight, lastLeft;
+    std::int32_t lastRight, lastLeft;       // the targets the running ramp aims at
     std::int32_t currentRight, currentLeft; // 1/64 of a target unit
     std::int32_t deltaRight, deltaLeft;
     std::uint16_t rampFrames;
@@ -274,9 +274,26 @@ std::uint32_t SamplesPerTickFor(int bpm);
 // ---------------------------------------------------------------------------------------------
 // Mixer (mixer.cpp)
 
-void UpdateVoice(ChannelState& ch, SampleBlock* sample, const InstrumentRecord* instrument);
+void UpdateVoice(ChannelState& ch, SampleBlock* sample);
 // Adds count frames of every active voice to destination (left, right, ...).
 void MixVoices(std::int64_t* destination, int count);
+// The same for at most BlockFrames frames into 32-bit partial sums (zero where they start),
+// which spill into mix (there the true sums are mix + partial) when they could overflow: true
+// when anything went to mix. FoldPartial adds count partial values into mix.
+bool MixVoicesInto(std::int32_t* partial, std::int64_t* mix, int count);
+void FoldPartial(std::int64_t* mix, const std::int32_t* partial, int count);
+// The inner loop the mixer runs: the best the processor offers (the default), or one pinned.
+// Every path gives the same bytes. False, with the path unchanged, when the processor lacks it.
+enum MixPath { MixPathBest, MixPathPortable, MixPathAvx2, MixPathAvx512 };
+bool SelectMixPath(MixPath path);
+// The mix (count values, left and right alternating) into 16-bit output: rounded division by
+// 8160, clamped to +-32767, scaled by master (0..32768) >> 15. The magnitudes are added to
+// sum[0] (left) and sum[1] (right).
+void ConvertMix(const std::int64_t* mix, std::int16_t* out, int count, std::uint32_t master,
+                std::uint32_t sum[2]);
+// The same from 32-bit sums.
+void ConvertPartial(const std::int32_t* mix, std::int16_t* out, int count, std::uint32_t master,
+                    std::uint32_t sum[2]);
 
 // ---------------------------------------------------------------------------------------------
 // Sequencer (sequencer.cpp)

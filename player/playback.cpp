@@ -63,7 +63,7 @@ void MixerThread()
     for (;;) {
         SleepMilliseconds(MixerSleepMs);
         if (Shared.stopRequest.load(std::memory_order_relaxed)) return;
-        if (static_cast<std::uint32_t>(BlockIndex) == playing) {
+        if (static_cast<std::uint32_t>(NextRingBlock()) == playing) {
             // Caught up with the device: look where it is now, sleep, look again.
             playing = (WaveOutPosition() >> BlockShift) & (RingBlocks - 1);
             continue;
@@ -77,7 +77,7 @@ void MixerThread()
             // A play-once song ended: tear down from here. The thread object stays for
             // StopModule (or the next PlayModule) to join; a thread cannot join itself.
             Shared.stopRequest.store(1, std::memory_order_relaxed);
-            BlockIndex = 0;
+            RewindRing();
             if (Playback.live.exchange(false, std::memory_order_acq_rel)) ReleaseDeviceAndSong();
             return;
         }
@@ -92,7 +92,7 @@ void StopModule()
         Shared.stopRequest.store(1, std::memory_order_relaxed);
         Playback.mixer.join();
     }
-    BlockIndex = 0;
+    RewindRing();
     if (Playback.live.exchange(false, std::memory_order_acq_rel)) ReleaseDeviceAndSong();
     Playback.title[0] = '\0';
 }
@@ -129,10 +129,10 @@ int PlayModule(const void* source, std::uint32_t size, std::uint32_t flags)
             StopModule();
             return 0;
         }
-    } while (BlockIndex != 0);
+    } while (NextRingBlock() != 0);
 
     Shared.stopRequest.store(0, std::memory_order_relaxed);
-    if (!Playback.deviceOpen || !WriteWaveLoop(OutputRing, RingBytes, BlockBytes)) {
+    if (!Playback.deviceOpen || !WriteWaveLoop(OutputRing(), RingBytes, BlockBytes)) {
         StopModule();
         return 0;
     }

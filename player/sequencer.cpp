@@ -141,7 +141,7 @@ void ProcessRow()
         if (ch.released) Fadeout(ch, inst);
         EffectFirstTick(ch, smp);
         AutoVibrato(ch, inst);
-        UpdateVoice(ch, smp, inst);
+        UpdateVoice(ch, smp);
     }
 }
 
@@ -163,7 +163,7 @@ void ProcessTick()
         VolumeColumnLaterTick(ch);
         EffectLaterTick(ch, smp);
         AutoVibrato(ch, inst);
-        UpdateVoice(ch, smp, inst);
+        UpdateVoice(ch, smp);
     }
 }
 

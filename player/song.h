@@ -30,8 +30,11 @@ struct PlayerShared {
 };
 extern PlayerShared Shared;
 
-extern std::int16_t OutputRing[RingBytes / 2]; // left, right, left, right, ...
-extern int BlockIndex;                         // the next ring block to render
+// The output ring, RingBytes long: left, right, left, right, ...
+const std::int16_t* OutputRing();
+const std::int16_t* OutputBlock(int block); // its block `block` (0..RingBlocks-1)
+int NextRingBlock();                        // the ring block MixBlock renders next
+void RewindRing();                          // the next block rendered is block 0
 
 enum SourceKind { SourceMemory, SourceFile, SourceResource };
 
@@ -45,7 +48,7 @@ void ReleaseSong();
 bool SongLoaded();
 const char* SongTitle(); // "" when no song is loaded
 
-// Renders ring block BlockIndex (silence while paused) and advances BlockIndex. Returns false
+// Renders ring block NextRingBlock() (silence while paused) and moves on to the next block. Returns false
 // when a play-once song ran off its end in this block: the caller then ends playback.
 bool MixBlock();
 // Frames of the last MixBlock that carry music: BlockFrames, fewer in the block where a

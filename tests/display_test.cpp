@@ -1,8 +1,8 @@
 // display_test.cpp -- the display on a real offscreen GL context: the 2D pixel projection,
-// frame-to-frame state, the effect angle and the full-screen question
+// frame-to-frame state, the effect angle, the full-screen question and a window of another size
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <utility>
 
 #include "engine/engine.h"
 #include "platform/platform.h"
@@ -163,30 +163,64 @@ TEST_F(OpeningDisplay, QuestionNamesTheTitleAndNoGivesACaptionedWindow)
     EXPECT_NE(NativeWindowOf(0), nullptr);
 }
 
-TEST_F(OpeningDisplay, YesWithTheModeOfferedGoesFullScreenAndHidesTheCursorOnce)
+// With the mode the screen switches; without it the window covers the desktop as it is. Either
+// way the game runs full screen.
+TEST_F(OpeningDisplay, YesGoesFullScreenAndHidesTheCursorOnceWithOrWithoutTheMode)
 {
-    ScriptAnswerYes(true);
-    ScriptOfferFullscreen(true);
-    int hidden = ScriptHiddenCursorCount();
-    EXPECT_EQ(OpenDisplay(800, 600, "t"), 1);
-    EXPECT_EQ(ScriptWindowStyle(), WindowFullscreen);
-    EXPECT_EQ(ScriptHiddenCursorCount(), hidden + 1);
-    EXPECT_NE(NativeWindowOf(0), nullptr);
+    for (bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "mode offered" : "mode refused");
+        ScriptAnswerYes(true);
+        ScriptOfferFullscreen(offered);
+        int hidden = ScriptHiddenCursorCount();
+        EXPECT_EQ(OpenDisplay(800, 600, "t"), 1);
+        EXPECT_EQ(ScriptWindowStyle(), WindowFullscreen);
+        EXPECT_EQ(ScriptHiddenCursorCount(), hidden + 1);
+        EXPECT_NE(NativeWindowOf(0), nullptr);
+        CloseDisplay();
+    }
 }
 
-void ReportWindowOnExit()
+// ---------------------------------------------------------------------------------------------
+// A window of another size: the picture is still drawn, and read back, at 800 x 600
+
+class ScaledDisplay : public ::testing::TestWithParam<std::pair<int, int>> {
+protected:
+    void SetUp() override
+    {
+        ScriptAnswerYes(false);
+        ScriptUseSurfaceSize(GetParam().first, GetParam().second);
+        ASSERT_EQ(OpenDisplay(800, 600, "t"), 0);
+    }
+    void TearDown() override
+    {
+        CloseDisplay();
+        ScriptUseSurfaceSize(0, 0);
+    }
+};
+
+TEST_P(ScaledDisplay, PictureKeepsItsPixelsFrameAfterFrame)
 {
-    std::fprintf(stderr, NativeWindowOf(0) ? "cleanup: window open\n" : "cleanup: no window\n");
+    for (int frame = 0; frame < 2; frame++) {
+        SetClearColor(0, 0, 0, 1);
+        ClearScreen();
+        Begin2D();
+        const int corners[4][2] = {{0, 0}, {799, 0}, {0, 599}, {799, 599}};
+        for (const auto& c : corners)
+            DrawBox(c[0], c[1], 1, 1, 1, 1, 1, 1);
+        for (const auto& c : corners) {
+            SCOPED_TRACE(testing::Message()
+                         << "frame " << frame << ", corner " << c[0] << "," << c[1]);
+            EXPECT_TRUE(IsWhite(PixelAt(c[0], c[1])));
+            EXPECT_TRUE(IsBlack(PixelAt(c[0] == 0 ? 1 : 798, c[1])));
+        }
+        // Presenting scales the picture into the window and leaves the picture as it was.
+        FlipBuffers();
+        EXPECT_TRUE(IsWhite(PixelAt(799, 599)));
+    }
 }
 
-TEST_F(OpeningDisplay, RefusedModeEndsQuietlyWithExitCodeZeroBeforeAnyWindow)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ScriptAnswerYes(true);
-    ScriptOfferFullscreen(false);
-    SetFinalCleanup(ReportWindowOnExit);
-    EXPECT_EXIT(OpenDisplay(800, 600, "t"), testing::ExitedWithCode(0), "cleanup: no window");
-    SetFinalCleanup(nullptr);
-}
+INSTANTIATE_TEST_SUITE_P(Sizes, ScaledDisplay,
+                         testing::Values(std::pair{1280, 1024}, std::pair{640, 480},
+                                         std::pair{300, 500}));
 
 } // namespace

@@ -1,39 +1,26 @@
 #!/bin/bash
 # e2e_window_test.sh -- the real game on its own X server, played as a person would: the
 # full-screen question, the captioned 800 x 600 window, Return, Escape and exit code 0; the
-# "info" box; a refused full-screen mode; full screen where the mode exists; no display at all.
+# window resized and its picture scaled; the "info" box; full screen on a screen without the
+# mode (the desktop covered, the picture scaled) and where the mode exists; a screen too small
+# for the window; screens without OpenGL; no display at all.
 # Arguments: the build folder and the source folder.
 set -u
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 . "$SOURCE/tests/helpers/x11.sh"
+. "$SOURCE/tests/helpers/game.sh"
+"$py" -c "import PIL" 2>/dev/null || fail "$py has no PIL (python3-pil)"
 
-GAME=$BUILD/game/frostrally
-TITLE='.:frostrally:. .:VRK^TSL:.'
-[ -x "$GAME" ] || fail "no game at $GAME"
+# scaled SHOT WHAT: the shot shows the reference menu scaled to its size, bars beside it.
+scaled() {
+    "$py" "$SOURCE/tests/helpers/scaled_shot.py" "$1" "$E2E_TMP/menu.png" || fail "$2"
+}
 
-# The real back end must use X: with SDL_VIDEODRIVER=offscreen it would refuse to run.
-export SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 
 start_game() {
     "$GAME" "$@" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
     GAME_PID=$!
-}
-
-# answer TITLE KEY: finds the message box with that caption (not the 800 x 600 game window)
-# and answers it: Return is the default button (Yes, OK), Escape the cancel button (No).
-answer() {
-    local box
-    box=$(wait_window "$1" '[0-9]+x[0-9]+\+' 15) || fail "no box titled '$1'"
-    case $(windows_titled "$1" | grep "^$box ") in *" 800x600+"*) fail "'$1' is no box" ;; esac
-    # A box still being set up drops keys: answer again until it has gone.
-    for _ in $(seq 30); do
-        sleep 0.3
-        xdotool key --window "$box" "$2" 2>/dev/null
-        sleep 0.2
-        windows_titled "$1" | grep -q "^$box " || return 0
-    done
-    fail "the box '$1' did not take $2"
 }
 
 press() {
@@ -78,18 +65,28 @@ echo "$INFO" | grep -q 'Height: 600$' || fail "client height is not 600"
 echo "$INFO" | grep -q 'Absolute upper-left X:  112$' || fail "window not centred horizontally"
 echo "$INFO" | grep -q 'Absolute upper-left Y:  84$' || fail "window not centred vertically"
 [ "$(xdotool getwindowname "$WIN")" = "$TITLE" ] || fail "title is not '$TITLE'"
-# Title bar and border only, moving only: no minimize, maximize or close box, no resizing.
+# Title bar and border, moving, resizing and maximising: no minimize or close box.
 HINTS=$(xprop -id "$WIN" _MOTIF_WM_HINTS)
-case $HINTS in *"= 0x3, 0x4, 0xa, 0x0, 0x0") ;; *) fail "frame hints: $HINTS" ;; esac
-xprop -id "$WIN" WM_NORMAL_HINTS | grep -q 'minimum size: 800 by 600' &&
-    xprop -id "$WIN" WM_NORMAL_HINTS | grep -q 'maximum size: 800 by 600' ||
-    fail "the window can be resized: $(xprop -id "$WIN" WM_NORMAL_HINTS)"
+case $HINTS in *"= 0x3, 0x16, 0x4e, 0x0, 0x0") ;; *) fail "frame hints: $HINTS" ;; esac
+! xprop -id "$WIN" WM_NORMAL_HINTS | grep -q 'maximum size' ||
+    fail "the window cannot be resized: $(xprop -id "$WIN" WM_NORMAL_HINTS)"
 xdotool windowfocus --sync "$WIN" 2>/dev/null
 sleep 0.5
 import -window "$WIN" "$E2E_TMP/menu.png"
 # The menu is drawn on the clear colour (0.2, 0.1, 0.25).
 P=$(pixel "$E2E_TMP/menu.png" 700 500)
 case $P in 51,2[56],6[34]) ;; *) fail "menu background is $P, wanted the clear colour" ;; esac
+# Resized wider than the picture's proportions: bars left and right; then taller: above and below.
+# Moved to the corner first, so that the whole window stays on the screen for the shots.
+xdotool windowmove --sync "$WIN" 0 0 2>/dev/null
+for size in "1000 500" "600 700"; do
+    xdotool windowsize --sync "$WIN" $size 2>/dev/null || fail "cannot resize to $size"
+    sleep 0.5
+    import -window "$WIN" "$E2E_TMP/resized.png"
+    scaled "$E2E_TMP/resized.png" "the window resized to $size"
+done
+xdotool windowsize --sync "$WIN" 800 600 2>/dev/null
+sleep 0.3
 tap Return
 sleep 1
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on Return"
@@ -106,15 +103,28 @@ answer "$TITLE" Escape
 race_and_quit '800x600\+' "after the info box"
 
 # ---------------------------------------------------------------------------------------------
-echo "full screen refused: a 1024 x 768 screen offers no 800 x 600 mode"
+echo "full screen on a 1280 x 1024 screen, which offers no 800 x 600 mode"
+start_xvfb 1280x1024x24
 start_game
 answer "$TITLE" Return
-wait_exit "$GAME_PID" 20
-RC=$?
-GAME_PID=
-[ "$RC" = 0 ] || fail "refused full screen: exit code $RC, wanted 0"
-[ ! -s "$E2E_TMP/err" ] || ! grep -qv '^ALSA\|^AL lib' "$E2E_TMP/err" ||
-    fail "refused full screen printed: $(cat "$E2E_TMP/err")"
+WIN=$(wait_window "$TITLE" '1280x1024\+0\+0' 15) || fail "full screen does not cover the desktop"
+sleep 0.5
+import -window root "$E2E_TMP/full.png"
+scaled "$E2E_TMP/full.png" "full screen without the mode"
+race_and_quit '1280x1024\+0\+0' "full screen without the mode"
+[ ! -s "$E2E_TMP/err" ] || fail "full screen without the mode printed: $(cat "$E2E_TMP/err")"
+
+# ---------------------------------------------------------------------------------------------
+echo "a screen smaller than the window: shrunk to fit, picture scaled"
+start_xvfb 720x480x24
+start_game
+answer "$TITLE" Escape
+WIN=$(wait_window "$TITLE" '640x480\+' 15) ||
+    fail "no 640x480 window: $(windows_titled "$TITLE")"
+sleep 0.5
+import -window root "$E2E_TMP/small.png"
+scaled "$E2E_TMP/small.png" "the shrunk window"
+race_and_quit '640x480\+' "the shrunk window"
 
 # ---------------------------------------------------------------------------------------------
 echo "full screen: an 800 x 600 screen"
@@ -122,6 +132,30 @@ start_xvfb 800x600x24
 start_game
 answer "$TITLE" Return
 race_and_quit '800x600\+0\+0' "full screen"
+stop_xvfb
+
+# ---------------------------------------------------------------------------------------------
+# Without GL the window cannot open: one line, exit code 1. The sound libraries run on their
+# defaults here (no sound card), and what they would say stays off the terminal.
+for screen in "1280x1024x8" "1024x768x24 -extension GLX"; do
+    echo "no OpenGL: $screen"
+    stop_xvfb
+    rm -f "$E2E_TMP/display"
+    # shellcheck disable=SC2086
+    Xvfb -displayfd 3 -screen 0 $screen -nolisten tcp 3>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
+    XVFB_PID=$!
+    for _ in $(seq 100); do [ -s "$E2E_TMP/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+    env -u ALSOFT_DRIVERS -u SDL_AUDIODRIVER "$GAME" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+    GAME_PID=$!
+    answer "$TITLE" Escape
+    wait_exit "$GAME_PID" 20
+    RC=$?
+    GAME_PID=
+    [ "$RC" = 1 ] || fail "no OpenGL ($screen): exit code $RC, wanted 1"
+    [ "$(wc -l <"$E2E_TMP/err")" = 1 ] && grep -q '^frostrally: .*OpenGL' "$E2E_TMP/err" ||
+        fail "no OpenGL ($screen): wanted one line naming OpenGL, got: $(cat "$E2E_TMP/err")"
+done
 stop_xvfb
 
 # ---------------------------------------------------------------------------------------------

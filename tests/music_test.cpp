@@ -140,7 +140,7 @@ TEST(Music, TheSongLoopsWithoutDropOutsPeaksUnderOneDecibelAndIsStereo)
     Shared.masterVolume = 32768;
     Shared.playOnce = 0;
     ASSERT_TRUE(LoadSong(m.data, static_cast<std::uint32_t>(m.size), SourceMemory));
-    BlockIndex = 0;
+    RewindRing();
 
     const int songFrames = 11 * 64 * 6 * 960;                       // 84.48 s
     const int blocks = static_cast<int>(100 * 48000 / BlockFrames); // past the loop point
@@ -148,9 +148,9 @@ TEST(Music, TheSongLoopsWithoutDropOutsPeaksUnderOneDecibelAndIsStereo)
     int orderZeroAgain = -1;
     double sumL = 0, sumR = 0, sumLL = 0, sumRR = 0, sumLR = 0, frames = 0;
     for (int k = 0; k < blocks; k++) {
-        int b = BlockIndex;
+        int b = NextRingBlock();
         ASSERT_TRUE(MixBlock());
-        const std::int16_t* p = OutputRing + b * BlockFrames * 2;
+        const std::int16_t* p = OutputBlock(b);
         int blockPeak = 0;
         for (int i = 0; i < BlockFrames * 2; i++)
             blockPeak = std::max(blockPeak, std::abs(static_cast<int>(p[i])));
@@ -175,7 +175,7 @@ TEST(Music, TheSongLoopsWithoutDropOutsPeaksUnderOneDecibelAndIsStereo)
             orderZeroAgain = k; // past order 0's own rows
     }
     ReleaseSong();
-    BlockIndex = 0;
+    RewindRing();
 
     EXPECT_LT(peak, 29205) << "the mix peaks above -1 dBFS";
     EXPECT_GT(peak, 12000) << "the mix is far too quiet";

@@ -23,13 +23,13 @@ constexpr int RowFrames = 6 * 960; // speed 6 at 125 BPM
 
 Block RingBlock(int b)
 {
-    const std::int16_t* p = OutputRing + b * BlockFrames * 2;
+    const std::int16_t* p = OutputBlock(b);
     return Block(p, p + BlockFrames * 2);
 }
 
 std::vector<std::int16_t> WholeRing()
 {
-    return std::vector<std::int16_t>(OutputRing, OutputRing + RingBytes / 2);
+    return std::vector<std::int16_t>(OutputRing(), OutputRing() + RingBytes / 2);
 }
 
 // The song from its start, block by block, straight from the renderer: what the device must
@@ -38,14 +38,14 @@ std::vector<Block> Reference(const std::vector<std::uint8_t>& module, int blocks
 {
     std::vector<Block> out;
     EXPECT_TRUE(LoadSong(module.data(), static_cast<std::uint32_t>(module.size()), SourceMemory));
-    BlockIndex = 0;
+    RewindRing();
     for (int i = 0; i < blocks; i++) {
-        int b = BlockIndex;
+        int b = NextRingBlock();
         MixBlock();
         out.push_back(RingBlock(b));
     }
     ReleaseSong();
-    BlockIndex = 0;
+    RewindRing();
     return out;
 }
 

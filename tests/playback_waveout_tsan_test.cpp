@@ -111,15 +111,14 @@ TEST(WaveOut, TheMixerThreadFeedsTheDeviceTheSongWithoutGaps)
     std::vector<std::int16_t> song;
     Shared.masterVolume = 32768;
     ASSERT_TRUE(LoadSong(module.data(), static_cast<std::uint32_t>(module.size()), SourceMemory));
-    BlockIndex = 0;
+    RewindRing();
     for (int k = 0; k < blocks; k++) {
-        int b = BlockIndex;
+        int b = NextRingBlock();
         MixBlock();
-        song.insert(song.end(), OutputRing + b * BlockFrames * 2,
-                    OutputRing + (b + 1) * BlockFrames * 2);
+        song.insert(song.end(), OutputBlock(b), OutputBlock(b) + 2 * BlockFrames);
     }
     ReleaseSong();
-    BlockIndex = 0;
+    RewindRing();
 
     std::string path = UseDiskDriver("waveout_song.raw");
     ASSERT_NE(PlayModule(module.data(), static_cast<std::uint32_t>(module.size()), ModuleInMemory),

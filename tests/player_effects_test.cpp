@@ -215,10 +215,10 @@ TEST_F(EffectsTest, PanningAndGlobalVolume)
     auto lines = Trace(7);
     EXPECT_EQ(Field(lines, &TraceLine::panning),
               (std::vector<long long>{240, 240, 240, 240, 248, 255, 64}));
-    // V = 64 * 64 * 32 * 255 >> 19 = 63; right = 63 * 64 / 255, left = 63 * 191 / 255
-    EXPECT_EQ(lines[6].voiceVolume, 63);
-    EXPECT_EQ(lines[6].targetRight, 15);
-    EXPECT_EQ(lines[6].targetLeft, 47);
+    // V = 64 * 64 * 32 * 255 >> 13 = 4080; right = 4080 * 64 / 255, left = 4080 * 191 / 255
+    EXPECT_EQ(lines[6].voiceVolume, 4080);
+    EXPECT_EQ(lines[6].targetRight, 1024);
+    EXPECT_EQ(lines[6].targetLeft, 3056);
     EXPECT_EQ(lines[6].finalPanning, 64);
 }
 

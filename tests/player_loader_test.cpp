@@ -286,14 +286,15 @@ TEST_F(LoaderTest, InstrumentLayouts)
     s.relativeNote = -12;
     xm::Instrument in = xm::SimpleInstrument(s);
     in.fadeout = 300;
-    in.volume.points = {{0, 64}};
-    in.volume.type = 1; // one point only: switched off
+    in.volume.points = {{7, 40}};
+    in.volume.type = 1; // one point only: stays on, held from the first tick
     in.panning.points = {{0, 10}, {5, 300}};
     in.panning.type = 1;
     m.instruments.push_back(in);
     // a short sample header: the fields past its 14 bytes read as 0
     xm::Instrument shortHeader = xm::SimpleInstrument(s);
     shortHeader.sampleHeaderSize = 14;
+    shortHeader.volume.type = 1; // no point: switched off
     m.instruments.push_back(shortHeader);
     ASSERT_TRUE(Load(m));
 
@@ -312,7 +313,11 @@ TEST_F(LoaderTest, InstrumentLayouts)
     EXPECT_EQ(b.panning, 200);
     EXPECT_EQ(b.relativeNote, -12);
     EXPECT_EQ(full.fadeout, 600u); // doubled
-    EXPECT_EQ(full.volumeType, 0);
+    EXPECT_EQ(full.volumeType, 1);
+    EXPECT_EQ(full.volumeCount, 1);
+    EXPECT_EQ(full.volumePoints[0].x, 0);
+    EXPECT_EQ(full.volumePoints[0].y, 40);
+    EXPECT_EQ(Player.instruments[2].volumeType, 0);
     EXPECT_EQ(full.panningType, 1);
     EXPECT_EQ(full.panningPoints[1].y, 64); // envelope values are held to 0..64
 

@@ -152,9 +152,9 @@ TEST_F(SequencerTest, PlayOnceEndsAfterTheLastRowHasPlayed)
     EXPECT_FALSE(MixBlock());
     EXPECT_EQ(BlockFramesMixed(), 896);
     // the rest of the block is silence; the note was sounding before the end
-    EXPECT_NE(OutputRing[2 * BlockFrames + 2 * 895], 0);
+    EXPECT_NE(OutputRing()[2 * BlockFrames + 2 * 895], 0);
     for (int f = 896; f < BlockFrames; ++f)
-        ASSERT_EQ(OutputRing[2 * BlockFrames + 2 * f], 0) << f;
+        ASSERT_EQ(OutputRing()[2 * BlockFrames + 2 * f], 0) << f;
     EXPECT_FALSE(MixBlock());
 }
 
@@ -180,11 +180,38 @@ TEST_F(SequencerTest, VolumeEnvelopeHoldsAtSustainUntilKeyOff)
     want.resize(17, 32);                           // held to the key off at tick step 16
     want.insert(want.end(), {24, 16, 8, 0, 0, 0}); // then on to the last point
     EXPECT_EQ(Field(lines, &TraceLine::envVolume), want);
-    EXPECT_EQ(lines[3].voiceVolume, 79); // 64 * 40 * 64 * 255 >> 19
+    EXPECT_EQ(lines[3].voiceVolume, 5100); // 64 * 40 * 64 * 255 >> 13
     EXPECT_EQ(lines[15].fadeout, 65536);
     EXPECT_EQ(lines[16].fadeout, 63536); // twice the file's fadeout per tick once released
     EXPECT_EQ(lines[17].fadeout, 61536);
     EXPECT_EQ(lines[16].released, 1);
+}
+
+TEST_F(SequencerTest, OnePointEnvelopeHoldsItsValueThroughKeyOff)
+{
+    struct Case {
+        std::uint16_t y;
+        std::uint16_t fadeout; // the file's value; the player takes twice it per tick
+    };
+    const Case cases[] = {{64, 0}, {32, 0}, {64, 1024}, {32, 1024}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "y " << c.y << " fadeout " << c.fadeout);
+        // the point sits at tick 5, yet its value holds from the first tick on
+        xm::Module m = EnvelopeModule({{5, c.y}}, 3, 4);
+        m.instruments[0].fadeout = c.fadeout;
+        m.patterns[0].at(1, 0) = {xm::KeyOff, 0, 0, 0, 0};
+        ASSERT_TRUE(Load(m));
+        auto lines = Trace(12);
+        for (const auto& t : lines) {
+            SCOPED_TRACE(t.T);
+            EXPECT_EQ(t.envVolume, c.y);
+            long long fade = 65536 - (t.T < 4 ? 0 : 2 * c.fadeout * (t.T - 3));
+            EXPECT_EQ(t.fadeout, fade);
+            EXPECT_EQ(t.voiceVolume, (64LL * c.y * 64 * 255 * fade) >> 29);
+            EXPECT_GT(t.voiceVolume, 0); // a key-off no longer cuts the note dead
+        }
+        ReleaseSong();
+    }
 }
 
 TEST_F(SequencerTest, VolumeEnvelopeLoops)
@@ -207,7 +234,7 @@ TEST_F(SequencerTest, KeyOffWithoutEnvelopeSilencesUntilAnInstrumentComes)
     ASSERT_TRUE(Load(m));
     auto lines = Trace(4);
     EXPECT_EQ(Field(lines, &TraceLine::envVolume), (std::vector<long long>{64, 0, 0, 64}));
-    EXPECT_EQ(Field(lines, &TraceLine::voiceVolume), (std::vector<long long>{127, 0, 0, 127}));
+    EXPECT_EQ(Field(lines, &TraceLine::voiceVolume), (std::vector<long long>{8160, 0, 0, 8160}));
     EXPECT_EQ(Field(lines, &TraceLine::voice), (std::vector<long long>{0, 0, 1, 0}));
 }
 

@@ -29,7 +29,7 @@ protected:
         Shared.masterVolume.store(32768);
         Shared.paused.store(0);
         Shared.playOnce.store(0);
-        BlockIndex = 0;
+        RewindRing();
     }
     void TearDown() override
     {

@@ -26,15 +26,14 @@ std::vector<std::int16_t> RenderOffline(const Music& m, int blocks)
     Shared.paused.store(0);
     Shared.masterVolume.store(32768);
     EXPECT_TRUE(LoadSong(m.data, static_cast<std::uint32_t>(m.size), SourceMemory));
-    BlockIndex = 0;
+    RewindRing();
     for (int b = 0; b < blocks; b++) {
-        int at = BlockIndex;
+        int at = NextRingBlock();
         EXPECT_TRUE(MixBlock());
-        out.insert(out.end(), OutputRing + at * BlockFrames * 2,
-                   OutputRing + (at + 1) * BlockFrames * 2);
+        out.insert(out.end(), OutputBlock(at), OutputBlock(at) + 2 * BlockFrames);
     }
     ReleaseSong();
-    BlockIndex = 0;
+    RewindRing();
     return out;
 }
 

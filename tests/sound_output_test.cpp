@@ -14,49 +14,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/helpers/wav_image.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, unsigned v)
-{
-    b.push_back(static_cast<std::uint8_t>(v & 255));
-    b.push_back(static_cast<std::uint8_t>((v >> 8) & 255));
-}
-
-void Put32(Bytes& b, std::uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
-// A PCM WAV image of interleaved frames: 8-bit samples are unsigned, 16-bit ones signed.
-Bytes Wave(unsigned channels, unsigned bits, std::uint32_t rate, const std::vector<int>& samples)
-{
-    Bytes data;
-    for (int s : samples) {
-        if (bits == 8)
-            data.push_back(static_cast<std::uint8_t>(s + 128));
-        else
-            Put16(data, static_cast<unsigned>(s) & 0xFFFF);
-    }
-    Bytes b;
-    b.insert(b.end(), {'R', 'I', 'F', 'F'});
-    Put32(b, static_cast<std::uint32_t>(36 + data.size()));
-    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Put32(b, 16);
-    Put16(b, 1);
-    Put16(b, channels);
-    Put32(b, rate);
-    Put32(b, rate * channels * bits / 8);
-    Put16(b, channels * bits / 8);
-    Put16(b, bits);
-    b.insert(b.end(), {'d', 'a', 't', 'a'});
-    Put32(b, static_cast<std::uint32_t>(data.size()));
-    b.insert(b.end(), data.begin(), data.end());
-    return b;
-}
 
 // Whole periods of a sine of `cycles` cycles over `frames` frames, at `peak`, so that the
 // sound loops without a seam.
@@ -179,7 +139,7 @@ TEST_F(SoundOutput, AMonoEffectReachesBothChannelsAtItsStatedLevel)
 {
     // The game's kind of sound: 8-bit mono. 2000 frames at 20000 Hz hold 50 periods of 500 Hz.
     const int peak = 100;
-    Bytes wav = Wave(1, 8, 20000, Sine(2000, 50, peak));
+    Bytes wav = PcmWave(1, 8, 20000, Sine(2000, 50, peak));
     const double recorded = peak / 128.0 / std::sqrt(2.0);
     struct Case {
         int volume;
@@ -203,7 +163,7 @@ TEST_F(SoundOutput, AStereoEffectKeepsItsChannelsApart)
         frames.push_back(s);
         frames.push_back(0);
     }
-    Capture out = Play(Wave(2, 16, 20000, frames), 50);
+    Capture out = Play(PcmWave(2, 16, 20000, frames), 50);
     ASSERT_GE(out.left.size(), Measured);
     const double stated = 16000 / 32768.0 / std::sqrt(2.0) * 0.5;
     EXPECT_NEAR(Decibels(Rms(out.left, 0, Measured) / stated), 0.0, 0.5);

@@ -66,12 +66,10 @@ for c in "${cases[@]}"; do
     [ -z "$left" ] || fail "'$command' left $left"
 done
 
-# A module through a pipe cannot be read the way the loader reads (it seeks).
-rm -f out.wav trace.txt
-"$tools/xmrender" <(cat "$module") out.wav --trace trace.txt >/dev/null 2>err.txt
-[ $? = 1 ] && grep -q 'cannot load /dev/fd/[0-9]*: cannot read' err.txt ||
-    fail "a piped module: $(cat err.txt)"
-[ ! -e out.wav ] && [ ! -e trace.txt ] || fail "a piped module left a file"
+# A module through a pipe renders as the same module from its file.
+"$tools/xmrender" "$module" file.wav --seconds 1 >/dev/null || fail "xmrender from a file"
+"$tools/xmrender" <(cat "$module") pipe.wav --seconds 1 >/dev/null || fail "xmrender from a pipe"
+cmp -s file.wav pipe.wav || fail "the piped module rendered differently"
 
 # Written in full, the files replace the old ones.
 "$tools/xmrender" "$module" out.wav --seconds 1 --trace trace.txt >/dev/null || fail "xmrender"

@@ -1,11 +1,14 @@
 // xmrender.cpp -- renders an XM module to a 48000 Hz 16-bit stereo WAV file through the code
-// path the game plays it with (file source, loader, MixBlock), optionally with a per-tick
-// state trace.
+// path the game plays it with (the module read into memory, loader, MixBlock), optionally
+// with a per-tick state trace.
 //   xmrender IN.xm OUT.wav [--seconds S] [--trace PATH]
 // Without --seconds the song plays once to its end, 20 minutes at most.
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/platform.h"
 #include "player/loadfailure.h"
@@ -48,8 +51,30 @@ int main(int argc, char** argv)
     Shared.playOnce.store(once ? 1 : 0);
     Shared.paused.store(0);
     Shared.masterVolume.store(32768);
-    BlockIndex = 0;
-    if (!LoadSong(in, 0, SourceFile)) {
+    RewindRing();
+    // The module is read in one go and loaded from memory: the same bytes as the file source.
+    std::vector<std::uint8_t> image;
+    std::FILE* f = std::fopen(in, "rb");
+    if (!f) {
+        std::fprintf(stderr, "xmrender: cannot load %s: cannot open: %s\n", in,
+                     std::strerror(errno));
+        return 1;
+    }
+    std::uint8_t chunk[1 << 16];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        image.insert(image.end(), chunk, chunk + n);
+    int readError = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (readError) {
+        std::fprintf(stderr, "xmrender: cannot load %s: cannot read: %s\n", in,
+                     std::strerror(readError));
+        return 1;
+    }
+    if (image.size() > 0xFFFFFFFFu) {
+        std::fprintf(stderr, "xmrender: cannot load %s: not a module: over 4 GB\n", in);
+        return 1;
+    }
+    if (!LoadSong(image.data(), static_cast<std::uint32_t>(image.size()), SourceMemory)) {
         std::fprintf(stderr, "xmrender: cannot load %s: %s\n", in, LastLoadFailureText());
         return 1;
     }
@@ -62,7 +87,10 @@ int main(int argc, char** argv)
         }
         SetTraceFile(trace.file);
     }
-    if (!OpenOutput(out, outPath) || !WriteOutputWavHeader(out, 0)) {
+    bool opened = OpenOutput(out, outPath);
+    // Written straight from the ring, a whole turn of it at a time.
+    if (opened) std::setvbuf(out.file, nullptr, _IONBF, 0);
+    if (!opened || !WriteOutputWavHeader(out, 0)) {
         ReportOutputError("xmrender", out);
         SetTraceFile(nullptr);
         AbandonOutput(out);
@@ -72,13 +100,20 @@ int main(int argc, char** argv)
 
     std::clock_t start = std::clock();
     std::uint64_t frames = 0;
+    std::uint64_t pending = 0; // frames rendered since the last write, ending at this block
     while (frames < wanted) {
-        int block = BlockIndex;
+        int block = NextRingBlock();
         bool going = MixBlock();
         std::uint64_t n = static_cast<std::uint64_t>(going ? BlockFrames : BlockFramesMixed());
         if (n > wanted - frames) n = wanted - frames;
-        if (!WriteOutput(out, OutputRing + 2 * BlockFrames * block, 4 * n)) break;
+        pending += n;
         frames += n;
+        bool last = !going || frames >= wanted;
+        if (block == RingBlocks - 1 || last || n < BlockFrames) {
+            std::size_t from = static_cast<std::size_t>(BlockFrames) * block + n - pending;
+            if (!WriteOutput(out, OutputRing() + 2 * from, 4 * pending)) break;
+            pending = 0;
+        }
         if (!going) break;
     }
     double cpu = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;

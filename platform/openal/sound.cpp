@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/quiet.h"
 #include "platform/common/wavefile.h"
 #include "platform/little_endian.h"
 #include "platform/platform.h"
@@ -110,6 +111,7 @@ std::vector<std::uint8_t> BothChannels(const std::vector<std::uint8_t>& mono, in
 void InitSound()
 {
     if (Sound.device) return;
+    QuietSoundLibraries();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return;
     const ALCint attributes[] = {ALC_REFRESH, MixingUpdatesPerSecond, 0};

@@ -44,6 +44,9 @@ WindowStyle ScriptWindowStyle();
 // size is asked for: drawing still happens, but filling pixels costs next to nothing, for runs
 // that want no picture.
 void ScriptUseTinySurface(bool tiny);
+// With a surface size (set before the window opens; 0 by 0 for the size asked for) the drawable
+// has that size and says so, as a resized window does: the engine then scales its picture.
+void ScriptUseSurfaceSize(int width, int height);
 // Without drawing (set before the display opens) no GL context is made, so every GL call of the
 // engine does nothing, as on a system where no context can be had. Even on a tiny surface the
 // driver spends about 14 ms a frame on the road's state changes (line widths); runs that only

@@ -26,7 +26,9 @@ static struct {
     bool offerFullscreen = false;
     int hiddenCursor = 0;
     WindowStyle style = WindowCaptioned;
+    int width = 0, height = 0; // the client size asked for
     bool tiny = false;
+    int surfaceWidth = 0, surfaceHeight = 0; // a drawable of another size than asked for
     bool noDrawing = false; // no GL context at all: every drawing call does nothing
     bool videoUp = false;
     SDL_Window* window = nullptr;
@@ -88,6 +90,11 @@ void ScriptOfferFullscreen(bool offered) { Scripted.offerFullscreen = offered; }
 int ScriptHiddenCursorCount() { return Scripted.hiddenCursor; }
 WindowStyle ScriptWindowStyle() { return Scripted.style; }
 void ScriptUseTinySurface(bool tiny) { Scripted.tiny = tiny; }
+void ScriptUseSurfaceSize(int width, int height)
+{
+    Scripted.surfaceWidth = width;
+    Scripted.surfaceHeight = height;
+}
 void ScriptSkipDrawing(bool skip) { Scripted.noDrawing = skip; }
 void ScriptSetPresentHook(void (*hook)()) { Scripted.presentHook = hook; }
 void ScriptSetWaveClock(void (*advance)()) { Scripted.waveClock = advance; }
@@ -118,8 +125,9 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
 {
     if (number != 0 || Scripted.window || !StartVideo()) return false;
     SetGLAttributes();
-    int w = Scripted.tiny ? TinySurface : width;
-    int h = Scripted.tiny ? TinySurface : height;
+    bool resized = Scripted.surfaceWidth > 0 && Scripted.surfaceHeight > 0;
+    int w = Scripted.tiny ? TinySurface : resized ? Scripted.surfaceWidth : width;
+    int h = Scripted.tiny ? TinySurface : resized ? Scripted.surfaceHeight : height;
     Scripted.window =
         SDL_CreateWindow(title ? title : "", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!Scripted.window) {
@@ -127,10 +135,25 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
         return false;
     }
     Scripted.style = style;
+    Scripted.width = resized ? w : width;
+    Scripted.height = resized ? h : height;
     return true;
 }
 
 void* NativeWindowOf(int number) { return number == 0 ? Scripted.window : nullptr; }
+
+// The size asked for, also on a tiny surface (the engine draws as into a window of that size),
+// or the size of a surface made larger or smaller on purpose.
+void QueryDrawableSize(int number, int* width, int* height)
+{
+    int w = 0, h = 0;
+    if (number == 0 && Scripted.window) {
+        w = Scripted.width;
+        h = Scripted.height;
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+}
 
 void CloseAppWindow(int number)
 {
@@ -149,6 +172,11 @@ void CreateGLContext(int number)
         SDL_GL_MakeCurrent(Scripted.window, Scripted.context);
     else
         std::fprintf(stderr, "scripted back end: no GL context: %s\n", SDL_GetError());
+}
+
+void* GLFunction(const char* name)
+{
+    return Scripted.context ? SDL_GL_GetProcAddress(name) : nullptr;
 }
 
 void DeleteGLContext()

@@ -13,8 +13,10 @@ static int ShowBox(Uint32 flags, const char* caption, const char* text,
     box.numbuttons = count;
     box.buttons = buttons;
     int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0) return -1;
-    return pressed;
+    SignalsEndAtOnce(true); // the box waits in a loop of its own
+    int shown = SDL_ShowMessageBox(&box, &pressed);
+    SignalsEndAtOnce(false);
+    return shown == 0 ? pressed : -1;
 }
 
 void ShowInfoBox(const char* caption, const char* text)

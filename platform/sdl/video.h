@@ -11,8 +11,10 @@ bool VideoUp();
 // Window 0, nullptr when it is not open.
 SDL_Window* GameWindow();
 
-// Starts and stops watching the keys (pacing.cpp and input.cpp know nothing of windows).
+// Starts and stops watching the keys and the game controllers (pacing.cpp and input.cpp know
+// nothing of windows). StartPads alone starts the controllers, without any video.
 void StartKeyWatch();
 void StopKeyWatch();
+void StartPads();
 // Decides how frames are paced, once the GL context of window 0 exists.
 void ChoosePacing();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/common/quiet.h"
 #include "platform/platform.h"
 
 namespace {
@@ -59,6 +60,7 @@ bool OpenWaveOut()
 {
     if (WaveOut.device) return true;
     if (!WaveOut.subsystemUp) {
+        QuietSoundLibraries();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         WaveOut.subsystemUp = true;
     }

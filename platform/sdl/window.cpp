@@ -1,8 +1,9 @@
 // window.cpp -- the real game's window on SDL2: SDL's video, the full-screen mode, window 0
-// and its OpenGL context
+// and its OpenGL context, and the end of the program when the display goes away
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,13 +21,43 @@ static struct {
     SDL_Window* fullscreenWindow = nullptr; // switched to the mode, waiting for OpenAppWindow
     SDL_GLContext context = nullptr;
     bool cursorHidden = false;
+    bool displayLost = false; // the X connection is gone: no more calls that talk to it
 } Sdl;
+
+// The smallest client area the user may resize the window to.
+constexpr int MinimumWidth = 160;
+constexpr int MinimumHeight = 120;
 
 bool VideoUp() { return Sdl.videoUp; }
 SDL_Window* GameWindow() { return Sdl.window; }
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
+
+// Xlib calls this when the connection to the X server breaks (the server ended, the
+// connection was killed) and ends the process when it returns. Ending here instead, through
+// the final clean-up, stops and joins the music thread before anything is destroyed; the clean-up
+// makes no more X calls, and there is no mode left to restore on a server that is gone.
+static int OnDisplayLost(Display*)
+{
+    Sdl.displayLost = true;
+    std::fprintf(stderr, "frostrally: lost the connection to the display\n");
+    EndProgramWith(1);
+}
+
+// SDL has loaded libX11 for its X11 driver; the handler is set through that same library.
+static void WatchForDisplayLoss()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!x11) return;
+    using IOErrorHandler = int (*)(Display*);
+    using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+    auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    if (set) set(OnDisplayLost);
+    dlclose(x11); // SDL still holds the library
+}
 
 // Starts SDL's video. The real game needs a screen: when SDL finds none it quietly falls back
 // to a driver that shows nothing, and the player would face a game that runs invisibly.
@@ -59,11 +90,13 @@ void StartVideo()
         EndProgramWith(1);
     }
     Sdl.videoUp = true;
+    WatchForDisplayLoss();
+    CatchEndSignals();
     StartKeyWatch();
 }
 
-// Asks the window manager for a title bar and a thin border with no boxes (no minimize,
-// maximize or close) and no resizing: X11 managers honour these hints; others ignore them.
+// Asks the window manager for a title bar and a thin border, resizing and a maximise box but no
+// minimise or close box: X11 managers honour these hints; others ignore them.
 // libX11 is the one SDL itself has loaded, so nothing more is linked.
 static void RequestPlainFrame(SDL_Window* window)
 {
@@ -79,12 +112,14 @@ static void RequestPlainFrame(SDL_Window* window)
     auto change = reinterpret_cast<ChangeProperty>(dlsym(x11, "XChangeProperty"));
     if (intern && change) {
         constexpr unsigned long UseFunctions = 1, UseDecorations = 2;
-        constexpr unsigned long FunctionMove = 4;
-        constexpr unsigned long DecorBorder = 2, DecorTitle = 8;
+        constexpr unsigned long FunctionResize = 2, FunctionMove = 4, FunctionMaximize = 16;
+        constexpr unsigned long DecorBorder = 2, DecorResize = 4, DecorTitle = 8;
+        constexpr unsigned long DecorMaximize = 64;
         // flags, functions, decorations, input mode, status: five 32-bit items
-        const long hints[5] = {static_cast<long>(UseFunctions | UseDecorations),
-                               static_cast<long>(FunctionMove),
-                               static_cast<long>(DecorBorder | DecorTitle), 0, 0};
+        const long hints[5] = {
+            static_cast<long>(UseFunctions | UseDecorations),
+            static_cast<long>(FunctionResize | FunctionMove | FunctionMaximize),
+            static_cast<long>(DecorBorder | DecorResize | DecorTitle | DecorMaximize), 0, 0};
         Display* display = info.info.x11.display;
         Atom atom = intern(display, "_MOTIF_WM_HINTS", False);
         change(display, info.info.x11.window, atom, atom, 32, PropModeReplace,
@@ -161,41 +196,85 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
         return true;
     }
     SetWindowGLAttributes();
-    // Not resizable: the client area stays width x height. Hidden until the frame hints are
-    // set, since managers read them when the window is first shown.
+    // Hidden until the frame hints are set, since managers read them when the window is first
+    // shown. Full screen without the mode switch covers the desktop in the mode it has; the
+    // engine scales its picture to whatever size the window has.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    if (style == WindowFullscreen) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
-    Sdl.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, width, height, flags);
-    if (!Sdl.window) {
-        std::fprintf(stderr, "frostrally: cannot open the window: %s\n", SDL_GetError());
-        return false;
+    flags |= style == WindowFullscreen ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int w = width, h = height;
+    SDL_Rect desktop{};
+    if (style == WindowFullscreen && SDL_GetDisplayBounds(0, &desktop) == 0) {
+        // Made as large as the desktop from the start: without a window manager to act on the
+        // full-screen request below, the window would otherwise keep its first size.
+        x = desktop.x;
+        y = desktop.y;
+        w = desktop.w;
+        h = desktop.h;
     }
-    if (style == WindowCaptioned) RequestPlainFrame(Sdl.window);
+    SDL_Rect usable{};
+    if (style == WindowCaptioned && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
+        usable.h > 0 && (usable.w < width || usable.h < height)) {
+        // Shrunk to fit a small screen, in the picture's proportions.
+        double scale =
+            std::min(static_cast<double>(usable.w) / width, static_cast<double>(usable.h) / height);
+        w = std::max(MinimumWidth, static_cast<int>(width * scale));
+        h = std::max(MinimumHeight, static_cast<int>(height * scale));
+    }
+    Sdl.window = SDL_CreateWindow(title ? title : "", x, y, w, h, flags);
+    if (!Sdl.window) {
+        // Typically a screen without OpenGL (no GLX, or only an 8-bit visual).
+        std::fprintf(stderr, "frostrally: cannot open an OpenGL window on this display: %s\n",
+                     SDL_GetError());
+        EndProgramWith(1);
+    }
+    if (style == WindowCaptioned) {
+        SDL_SetWindowMinimumSize(Sdl.window, MinimumWidth, MinimumHeight);
+        RequestPlainFrame(Sdl.window);
+    }
     SDL_ShowWindow(Sdl.window);
+    // A window manager puts a full-screen window above its panels.
+    if (style == WindowFullscreen)
+        SDL_SetWindowFullscreen(Sdl.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return true;
 }
 
 void* NativeWindowOf(int number) { return number == 0 ? Sdl.window : nullptr; }
 
+void QueryDrawableSize(int number, int* width, int* height)
+{
+    int w = 0, h = 0;
+    if (number == 0 && Sdl.window && !Sdl.displayLost) SDL_GL_GetDrawableSize(Sdl.window, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
 void CloseAppWindow(int number)
 {
     if (number != 0 || !Sdl.window) return;
-    SDL_DestroyWindow(Sdl.window);
+    if (!Sdl.displayLost) SDL_DestroyWindow(Sdl.window);
     Sdl.window = nullptr;
 }
 
 void CloseAllWindows()
 {
     CloseAppWindow(0);
+    if (Sdl.displayLost) {
+        // Nothing of SDL's video can be taken down without talking to the server.
+        Sdl.fullscreenWindow = nullptr;
+        if (Sdl.videoUp) StopKeyWatch();
+        Sdl.videoUp = false;
+        return;
+    }
     if (Sdl.fullscreenWindow) {
         SDL_DestroyWindow(Sdl.fullscreenWindow);
         Sdl.fullscreenWindow = nullptr;
     }
     if (Sdl.videoUp) {
-        // Leaving video also puts the screen back into the mode it had.
+        // Destroying the full-screen window has put the screen back into the mode it had.
+        // SDL's video itself stays up until the process ends: leaving it would unload the GL
+        // driver, whose lasting allocations the leak checker would then report as lost.
         StopKeyWatch();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         Sdl.videoUp = false;
     }
 }
@@ -213,8 +292,9 @@ void CreateGLContext(int number)
     if (number != 0 || !Sdl.window || Sdl.context) return;
     Sdl.context = SDL_GL_CreateContext(Sdl.window);
     if (!Sdl.context) {
-        std::fprintf(stderr, "frostrally: no OpenGL context: %s\n", SDL_GetError());
-        return;
+        // Drawing would show nothing: a game nobody can see is not left running.
+        std::fprintf(stderr, "frostrally: no OpenGL on this display: %s\n", SDL_GetError());
+        EndProgramWith(1);
     }
     SDL_GL_MakeCurrent(Sdl.window, Sdl.context);
     ChoosePacing();
@@ -223,6 +303,8 @@ void CreateGLContext(int number)
 void DeleteGLContext()
 {
     if (!Sdl.context) return;
-    SDL_GL_DeleteContext(Sdl.context);
+    if (!Sdl.displayLost) SDL_GL_DeleteContext(Sdl.context);
     Sdl.context = nullptr;
 }
+
+void* GLFunction(const char* name) { return Sdl.context ? SDL_GL_GetProcAddress(name) : nullptr; }

@@ -2,9 +2,9 @@
 # build.sh -- builds the two module fuzz targets with clang, outside the CMake tree, into a
 # folder: fuzz_load (the loader) and fuzz_play (the sequencer and the mixer).
 #   build.sh OUT_DIR
-# The mixer and the renderer run per-sample loops whose comparisons are of positions, not of
-# input bytes: they are built with edge counters only, without comparison tracing, which would
-# otherwise take most of the time of every run.
+# The mixer and the song's block conversion (song.cpp) run per-sample loops whose comparisons
+# are of positions, not of input bytes: they are built with edge counters only, without
+# comparison tracing, which would otherwise take most of the time of every run.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -29,7 +29,7 @@ compile() { # SOURCE FLAGS...
 for f in "$root"/player/*.cpp; do
     case "$(basename "$f")" in
     playback.cpp) ;; # the mixer thread and the wave output are not fuzzed
-    mixer*.cpp | render.cpp) compile "$f" "${untraced[@]}" ;;
+    mixer*.cpp | song.cpp) compile "$f" "${untraced[@]}" ;;
     *) compile "$f" "${traced[@]}" ;;
     esac
 done

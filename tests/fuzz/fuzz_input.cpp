@@ -19,7 +19,7 @@ bool LoadFuzzInput(const std::uint8_t* data, std::size_t size, bool fromFile, bo
     Shared.masterVolume.store(32768);
     Shared.paused.store(0);
     Shared.playOnce.store(playOnce ? 1 : 0);
-    BlockIndex = 0;
+    RewindRing();
     if (!fromFile) return LoadSong(data, static_cast<std::uint32_t>(size), SourceMemory);
     static const std::string path = "/tmp/fuzz_module_" + std::to_string(getpid()) + ".xm";
     std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -1,4 +1,4 @@
-// render.cpp -- the loaded song rendered block by block into the output ring: the sequencer's
+// song.cpp -- the loaded song rendered block by block into the output ring: the sequencer's
 // ticks and the mixer's runs into the mix buffer, then rounding, clamp and master volume into
 // 16-bit stereo, with the status slots and time counter beside it.
 #include <cstdlib>
@@ -8,19 +8,18 @@
 #include "player/song.h"
 
 PlayerShared Shared;
-std::int16_t OutputRing[RingBytes / 2];
-int BlockIndex;
 
 namespace {
 
-constexpr std::int64_t OutputDivisor = 8160;
-
 struct RenderState {
+    std::int16_t ring[RingBytes / 2]; // the output ring: left, right, left, right, ...
+    int blockIndex;                   // the next ring block to render
     bool loaded;
     char title[24];
     int framesMixed; // of the last block
-    // Summed in 64 bits: many full-level voices would overflow 32-bit sums long before the
-    // conversion clamps them.
+    // Summed in 32 bits a few voices at a time and in 64 bits beyond that: many full-level
+    // voices would overflow 32-bit sums long before the conversion clamps them.
+    std::int32_t partial[2 * BlockFrames];
     std::int64_t mix[2 * BlockFrames];
 };
 RenderState Render;
@@ -66,11 +65,17 @@ void ReleaseSong()
 bool SongLoaded() { return Render.loaded; }
 const char* SongTitle() { return Render.title; }
 int BlockFramesMixed() { return Render.framesMixed; }
+const std::int16_t* OutputRing() { return Render.ring; }
+const std::int16_t* OutputBlock(int block) { return Render.ring + 2 * BlockFrames * block; }
+int NextRingBlock() { return Render.blockIndex; }
+void RewindRing() { Render.blockIndex = 0; }
 
 bool MixBlock()
 {
-    const int b = BlockIndex;
+    const int b = Render.blockIndex;
     std::memset(Render.mix, 0, sizeof Render.mix);
+    std::memset(Render.partial, 0, sizeof Render.partial);
+    bool wide = false; // some of the block went to the 64-bit mix
     bool paused = Shared.paused.load(std::memory_order_relaxed) != 0;
     bool playing = true;
     int frame = 0;
@@ -86,7 +91,7 @@ bool MixBlock()
             int run = BlockFrames - frame;
             if (static_cast<std::uint32_t>(run) > Player.samplesLeft)
                 run = static_cast<int>(Player.samplesLeft);
-            MixVoices(Render.mix + 2 * frame, run);
+            wide |= MixVoicesInto(Render.partial + 2 * frame, Render.mix + 2 * frame, run);
             Shared.timeMs.fetch_add(static_cast<std::uint32_t>(run * 20 / 960),
                                     std::memory_order_relaxed);
             frame += run;
@@ -102,18 +107,16 @@ bool MixBlock()
     Render.framesMixed = frame;
 
     std::int64_t master = Shared.masterVolume.load(std::memory_order_relaxed);
-    std::int64_t sum[2] = {0, 0};
-    std::int16_t* out = OutputRing + 2 * BlockFrames * b;
-    for (int i = 0; i < 2 * BlockFrames; ++i) {
-        std::int64_t x = Render.mix[i];
-        std::int64_t m = x < 0 ? -x : x;
-        std::int64_t q = m / OutputDivisor + (m % OutputDivisor >= OutputDivisor / 2 ? 1 : 0);
-        if (q >= 32768) q = 32767; // symmetric: -32767 is the lowest output
-        q = (q * master) >> 15;
-        sum[i & 1] += q;
-        out[i] = static_cast<std::int16_t>(x < 0 ? -q : q);
+    std::uint32_t sum[2] = {0, 0};
+    std::int16_t* out = Render.ring + 2 * BlockFrames * b;
+    if (wide) {
+        FoldPartial(Render.mix, Render.partial, 2 * BlockFrames);
+        ConvertMix(Render.mix, out, 2 * BlockFrames, static_cast<std::uint32_t>(master), sum);
+    } else {
+        ConvertPartial(Render.partial, out, 2 * BlockFrames, static_cast<std::uint32_t>(master),
+                       sum);
     }
-    BlockIndex = (b + 1) % RingBlocks;
+    Render.blockIndex = (b + 1) % RingBlocks;
     if (paused)
         Shared.levels[b].store(0, std::memory_order_relaxed);
     else
