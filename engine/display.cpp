@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/batch.h"
 #include "engine/engine.h"
 #include "engine/target.h"
 #include "platform/platform.h"
@@ -72,6 +73,7 @@ void SetClearColor(float r, float g, float b, float a) { glClearColor(r, g, b, a
 
 void ClearScreen()
 {
+    FlushDrawing();
     ChooseFrameTarget();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Engine.effectAngle++;
@@ -80,17 +82,20 @@ void ClearScreen()
 
 void Begin2D()
 {
+    FlushDrawing();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, Engine.displayWidth, Engine.displayHeight, 0, -2048, 2048);
     // Dropping whatever transform the last frame left behind.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    TransformChanged(true);
     glDisable(GL_DEPTH_TEST);
 }
 
 void FlipBuffers()
 {
+    FlushDrawing();
     ScaleTargetToWindow();
     PresentFrame();
     YieldProcessor();
@@ -98,6 +103,7 @@ void FlipBuffers()
 
 void CloseDisplay()
 {
+    FlushDrawing();
     ReleaseFrameTarget();
     DeleteGLContext();
     Engine.contextOpen = false;
@@ -106,6 +112,7 @@ void CloseDisplay()
 
 void ReadFramePixels(int x, int y, int w, int h, std::uint8_t* rgba)
 {
+    FlushDrawing();
     if (w <= 0 || h <= 0 || !rgba) return;
     std::size_t row = static_cast<std::size_t>(w) * 4;
     std::vector<std::uint8_t> buffer(row * static_cast<std::size_t>(h));

@@ -3,10 +3,12 @@
 //
 // Every operation sets the GL state it needs right before its geometry and switches texturing
 // and the alpha test off again afterwards, so no caller has to know what the last one left.
+#include "engine/batch.h"
 #include "engine/engine.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -104,6 +106,7 @@ void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int e
     // The texture is stored transposed (texture.cpp): s runs down the picture, t across it.
     static constexpr float TexCoord[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 
+    FlushDrawing();
     glAlphaFunc(GL_GREATER, 0.1f);
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_TEXTURE_2D);
@@ -123,6 +126,12 @@ void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int e
 
 void DrawBox(int x, int y, int w, int h, float r, float g, float b, float a)
 {
+    const float colour[4] = {r, g, b, a};
+    if (BatchTakes()) {
+        BatchQuad(x, y, x + w, y + h, colour, colour);
+        return;
+    }
+    FlushDrawing();
     glBegin(GL_QUADS);
     glColor4f(r, g, b, a);
     glVertex2i(x, y);
@@ -132,23 +141,46 @@ void DrawBox(int x, int y, int w, int h, float r, float g, float b, float a)
     glEnd();
 }
 
+static constexpr float NoColour[4] = {0, 0, 0, 0}; // what points and lines leave behind
+
 void DrawPoint(int x, int y, float r, float g, float b, float a, float size)
 {
+    const float colour[4] = {r, g, b, a};
+    // A 2-pixel point at whole coordinates covers the 2 x 2 pixels around them.
+    if (size == 2.0f && BatchTakes()) {
+        BatchQuad(x - 1, y - 1, x + 1, y + 1, colour, NoColour);
+        return;
+    }
+    FlushDrawing();
     glPointSize(size);
     glBegin(GL_POINTS);
     glColor4f(r, g, b, a);
     glVertex2i(x, y);
     glEnd();
     glPointSize(Engine.defaultPointSize);
-    glColor4f(0, 0, 0, 0);
+    glColor4fv(NoColour);
 }
 
 void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a, float width)
 {
+    const float colour[4] = {r, g, b, a};
+    if (y1 == y2 && BatchTakes()) {
+        // A horizontal 2-pixel line covers the pixels from x1 up to x2 (either way round) in the
+        // rows just above and below its coordinate.
+        if (width == 2.0f) {
+            BatchQuad(std::min(x1, x2), y1 - 1, std::max(x1, x2), y1 + 1, colour, NoColour);
+            return;
+        }
+        if (width == 1.0f) {
+            BatchThinLine(x1, x2, y1, colour, NoColour);
+            return;
+        }
+    }
     // A line of odd width through whole coordinates runs along the boundary between two pixel
     // rows, and drivers differ in which of them it lights. Half a pixel up, it lights the row
     // above its coordinate on every driver: a road slice's 1-pixel markings then sit on the top
     // row of its 2-pixel surface, which the next nearer slice leaves uncovered.
+    RestoreLineWidth();
     float up = std::lround(width) % 2 == 1 ? 0.5f : 0.0f;
     glLineWidth(width);
     glBegin(GL_LINES);
@@ -157,17 +189,21 @@ void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a
     glVertex2f(static_cast<float>(x2), static_cast<float>(y2) - up);
     glEnd();
     glLineWidth(Engine.defaultLineWidth);
-    glColor4f(0, 0, 0, 0);
+    glColor4fv(NoColour);
 }
 
 void PushMatrix()
 {
+    FlushDrawing();
+    TransformPushed();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
 }
 
 void Translate(float x, float y, float z)
 {
+    FlushDrawing();
+    TransformChanged(false);
     glMatrixMode(GL_MODELVIEW);
     glTranslatef(x, y, z);
 }
@@ -175,18 +211,23 @@ void Translate(float x, float y, float z)
 // With y pointing down the screen, a positive angle about (0, 0, 1) turns clockwise.
 void Rotate(float angle)
 {
+    FlushDrawing();
+    TransformChanged(false);
     glMatrixMode(GL_MODELVIEW);
     glRotatef(angle, 0, 0, 1);
 }
 
 void PopMatrix()
 {
+    FlushDrawing();
+    TransformPopped();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }
 
 DrawingState ReadDrawingState()
 {
+    RestoreLineWidth();
     DrawingState state{};
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);

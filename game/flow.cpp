@@ -1,5 +1,8 @@
 // flow.cpp -- the main routine: start-up, the scenery menu, the race loop and shutdown, one
 // frame and one window-event step at a time
+#include <cstdio>
+#include <cstdlib>
+
 #include "game/game.h"
 #include "platform/platform.h"
 #include "player/player.h"
@@ -15,6 +18,9 @@ static struct {
     bool menuDone = false;
     bool raceDone = false;
     int raceFrame = 0;
+    long raceSteps = 0;
+    StepClock steps = {};
+    double raceStart = 0; // on the step clock
 } Flow;
 
 // ---------------------------------------------------------------------------------------------
@@ -86,17 +92,30 @@ void StartRace()
     if (FindResource("music.xm", &module, &size))
         PlayModule(module, static_cast<std::uint32_t>(size), ModuleInMemory);
     Flow.raceFrame = 0;
+    Flow.raceSteps = 0;
+    Flow.steps = {};
+    Flow.raceStart = StepClockSeconds();
     Flow.raceDone = false;
+}
+
+// One step of the race: the keys, the driving model with its sounds, the traffic, and the
+// steering settling back.
+static void RaceStep()
+{
+    DriveCar();
+    MoveTraffic();
+    DecaySteering();
+    Flow.raceSteps++;
 }
 
 void RaceFrame()
 {
+    const int steps = StepsDue(Flow.steps, StepClockSeconds());
+    for (int i = 0; i < steps; ++i)
+        RaceStep();
     ClearScreen();
     Begin2D();
     DrawSprite(Textures.sky, 0, 0, ScreenWidth, ScreenHeight, 0, 1, 1, 1, 1);
-    DriveCar();
-    MoveTraffic();
-    DecaySteering();
     DrawRoad();
     DrawDashboard();
     DrawCar();
@@ -108,6 +127,20 @@ void RaceFrame()
 }
 
 bool RaceDone() { return Flow.raceDone; }
+
+// With FROSTRALLY_RACE_REPORT set, the end of the race says how long it ran on the step clock,
+// how many frames and steps that took, how many steps' time frames too slow to catch up gave up,
+// and where the car got to: for checking the pace of
+// the real game from outside.
+static void ReportRace()
+{
+    if (!std::getenv("FROSTRALLY_RACE_REPORT")) return;
+    std::fprintf(
+        stderr,
+        "frostrally: race of %.3f s: %d frames, %ld steps, %.0f dropped, segment %d at %d\n",
+        StepClockSeconds() - Flow.raceStart, Flow.raceFrame, Flow.raceSteps, Flow.steps.dropped,
+        int(Game.segmentIndex), int(Game.segmentPos));
+}
 
 void ShutDown()
 {
@@ -127,6 +160,7 @@ int RunGame(int argc, char** argv)
     do
         RaceFrame();
     while (!RaceDone());
+    ReportRace();
     ShutDown();
     return 0;
 }

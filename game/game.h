@@ -136,6 +136,24 @@ struct RaceObservers {
 extern RaceObservers Observers;
 
 // ---------------------------------------------------------------------------------------------
+// Step clock (steps.cpp)
+
+constexpr int StepsPerSecond = 60;
+constexpr int MaxStepsPerFrame = 8;
+
+struct StepClock {
+    double last;    // the step clock's time at the last frame, in seconds
+    double owed;    // steps of time passed and not yet run (negative: run ahead)
+    double dropped; // steps of time given up because frames were too slow to catch up
+    bool running;   // false until the first frame
+};
+
+// The race steps the frame at `now` (seconds on the step clock) runs: as many as 1/60 s have
+// passed since the last frame, rounded with the remainder carried, at most MaxStepsPerFrame;
+// 1 for the first frame.
+int StepsDue(StepClock& clock, double now);
+
+// ---------------------------------------------------------------------------------------------
 // Track generator (random.cpp, track.cpp)
 
 void SeedRandom(std::uint32_t seed);

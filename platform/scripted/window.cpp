@@ -100,6 +100,8 @@ void ScriptSetPresentHook(void (*hook)()) { Scripted.presentHook = hook; }
 void ScriptSetWaveClock(void (*advance)()) { Scripted.waveClock = advance; }
 std::uint32_t ScriptPresentedFrames() { return Scripted.presented; }
 
+double StepClockSeconds() { return Scripted.presented / 60.0; }
+
 // ---------------------------------------------------------------------------------------------
 // Message boxes
 
@@ -191,6 +193,13 @@ void PresentFrame()
 {
     if (Scripted.presentHook) Scripted.presentHook();
     if (Scripted.window) SDL_GL_SwapWindow(Scripted.window);
+    // The offscreen swap does not wait for the picture, and a software renderer would queue
+    // frame after frame, each with its memory: every frame is finished before the next begins,
+    // as presenting to a window does.
+    if (Scripted.context) {
+        static const auto finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+        if (finish) finish();
+    }
     Scripted.presented++;
     if (Scripted.waveClock) Scripted.waveClock();
 }

@@ -1,33 +1,34 @@
-// pacing.cpp -- the SDL back end's presenting at 60 frames a second: by vertical sync where the
-// display runs at about 60 Hz and really waits, otherwise by a frame timer
+// pacing.cpp -- the SDL back end's presenting at 60 frames a second (the decisions are the
+// pacer's, common/pacer.cpp) on the steady clock, and the step clock the race follows
 #include <chrono>
 #include <thread>
 
+#include "platform/common/pacer.h"
 #include "platform/platform.h"
 #include "platform/sdl/video.h"
 
 using Clock = std::chrono::steady_clock;
 
-// The game advances one step per presented frame, and its speeds are set for 60 steps a second.
-constexpr double FrameSeconds = 1.0 / 60.0;
-// Vertical sync is trusted only if this many presents average at least MinVsyncFrame.
-constexpr int VsyncProbeFrames = 30;
-constexpr double MinVsyncFrame = 0.014;
-
-enum Pacing { PaceUnknown, PaceProbingVsync, PaceVsync, PaceTimer };
-
-static struct {
-    Pacing pacing = PaceUnknown;
-    int probeFrames = 0;
-    Clock::time_point probeStart;
-    Clock::time_point nextFrame;
-} Pace;
-
-static void UseFrameTimer()
+static double Now()
 {
-    Pace.pacing = PaceTimer;
-    Pace.nextFrame = Clock::now();
+    static const Clock::time_point start = Clock::now();
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// Sleeps most of the way, then yields until the moment is reached.
+static void WaitUntil(double when)
+{
+    const double early = when - 0.0015;
+    if (Now() < early) std::this_thread::sleep_for(std::chrono::duration<double>(early - Now()));
+    while (Now() < when)
+        std::this_thread::yield();
+}
+
+static bool SetSwapInterval(int n) { return SDL_GL_SetSwapInterval(n) == 0; }
+
+static void Swap() { SDL_GL_SwapWindow(GameWindow()); }
+
+static const PacerHooks SdlHooks = {Now, WaitUntil, SetSwapInterval, Swap};
 
 void ChoosePacing()
 {
@@ -35,60 +36,17 @@ void ChoosePacing()
     int display = SDL_GetWindowDisplayIndex(GameWindow());
     bool sixty = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 &&
                  mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
-    if (sixty && SDL_GL_SetSwapInterval(1) == 0) {
-        Pace.pacing = PaceProbingVsync;
-        Pace.probeFrames = 0;
-        Pace.probeStart = Clock::now();
-    } else {
-        SDL_GL_SetSwapInterval(0);
-        UseFrameTimer();
-    }
-}
-
-// Waits for the next 1/60 s boundary: sleeps most of the way, then yields until it is reached.
-static void WaitForFrameTime()
-{
-    using namespace std::chrono;
-    const auto frame = duration_cast<Clock::duration>(duration<double>(FrameSeconds));
-    Pace.nextFrame += frame;
-    auto now = Clock::now();
-    if (now >= Pace.nextFrame) {
-        // Late (a slow frame, or the window was dragged): start counting from now rather than
-        // racing to catch up.
-        if (now - Pace.nextFrame > frame) Pace.nextFrame = now;
-        return;
-    }
-    auto early = Pace.nextFrame - microseconds(1500);
-    if (now < early) std::this_thread::sleep_until(early);
-    while (Clock::now() < Pace.nextFrame)
-        std::this_thread::yield();
+    StartPacing(&SdlHooks, sixty);
 }
 
 void PresentFrame()
 {
-    SDL_Window* window = GameWindow();
-    if (!window) return;
-    SDL_GL_SwapWindow(window);
-    switch (Pace.pacing) {
-    case PaceProbingVsync:
-        // Some drivers accept a swap interval and never wait: watch the first frames.
-        if (++Pace.probeFrames == VsyncProbeFrames) {
-            std::chrono::duration<double> spent = Clock::now() - Pace.probeStart;
-            if (spent.count() / VsyncProbeFrames >= MinVsyncFrame) {
-                Pace.pacing = PaceVsync;
-            } else {
-                SDL_GL_SetSwapInterval(0);
-                UseFrameTimer();
-            }
-        }
-        break;
-    case PaceUnknown:
-        // No context came about: the drawing shows nothing, but the game still runs at its pace.
-        UseFrameTimer();
-        break;
-    case PaceTimer: WaitForFrameTime(); break;
-    case PaceVsync: break;
-    }
+    if (!GameWindow()) return;
+    // No context came about: the drawing shows nothing, but the game still runs at its pace.
+    if (CurrentPacing() == PaceUnknown) StartPacing(&SdlHooks, false);
+    PaceFrame();
 }
+
+double StepClockSeconds() { return Now(); }
 
 void YieldProcessor() { std::this_thread::yield(); }

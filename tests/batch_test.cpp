@@ -1,0 +1,98 @@
+// batch_test.cpp -- boxes, points and lines piled up in a few rows, as the far road piles its
+// slices up, drawn once collected into the engine's batches and once one by one (under a
+// transform that moves nothing, which the engine draws at once): both pictures must be the same
+// to the pixel.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/engine.h"
+#include "platform/platform.h"
+#include "platform/scripted/script.h"
+#include "tests/helpers/rgb_frame.h"
+
+namespace {
+
+struct Primitive {
+    int kind; // 0 box, 1 2-pixel line, 2 1-pixel line, 3 point, 4 sprite
+    int x1, y1, x2, y2;
+    float r, g, b;
+};
+
+std::vector<Primitive> Scene(unsigned seed)
+{
+    std::mt19937 random(seed);
+    auto upTo = [&](int n) { return int(random() % unsigned(n)); };
+    std::vector<Primitive> scene;
+    for (int i = 0; i < 400; ++i) {
+        Primitive p{};
+        p.kind = upTo(20) == 0 ? 4 : upTo(4);
+        // Rows 100 to 108 only, so that nearly everything overlaps something; columns reach past
+        // both edges of the picture.
+        p.y1 = 100 + upTo(9);
+        p.x1 = upTo(40) - 10 + (upTo(2) ? 760 : 0) * (upTo(3) == 0);
+        p.x2 = p.x1 + upTo(30) - 10;
+        p.y2 = upTo(3);
+        p.r = float(upTo(256)) / 255;
+        p.g = float(upTo(256)) / 255;
+        p.b = float(upTo(256)) / 255;
+        scene.push_back(p);
+    }
+    return scene;
+}
+
+void Draw(const std::vector<Primitive>& scene, TextureHandle sprite)
+{
+    for (const Primitive& p : scene) {
+        switch (p.kind) {
+        case 0: DrawBox(p.x1, p.y1, p.x2 - p.x1, p.y2, p.r, p.g, p.b, 1); break;
+        case 1: DrawLine(p.x1, p.y1, p.x2, p.y1, p.r, p.g, p.b, 1, 2); break;
+        case 2: DrawLine(p.x1, p.y1, p.x2, p.y1, p.r, p.g, p.b, 0, 1); break;
+        case 3: DrawPoint(p.x1, p.y1, p.r, p.g, p.b, 1, 2); break;
+        default: DrawSprite(sprite, float(p.x1), float(p.y1 - 4), 6, 6, 0, p.r, p.g, p.b, 1); break;
+        }
+    }
+}
+
+std::vector<std::uint8_t> Picture(const std::vector<Primitive>& scene, TextureHandle sprite,
+                                  bool oneByOne)
+{
+    ClearScreen();
+    Begin2D();
+    if (oneByOne) {
+        PushMatrix();
+        Translate(0, 0, 0);
+    }
+    Draw(scene, sprite);
+    if (oneByOne) PopMatrix();
+    ReadWholeFrame();
+    return ReadBack;
+}
+
+TEST(Batch, PiledUpPrimitivesKeepEveryPixel)
+{
+    static char name[] = "batch_test";
+    static char* argv[] = {name, nullptr};
+    InitPlatform(1, argv);
+    ScriptAnswerYes(false);
+    OpenReadBackDisplay();
+    SetClearColor(0, 0, 0, 1);
+    // Half the texels see-through, so sprites cover only part of their square.
+    const TextureHandle sprite = PatternTexture([](int x, int y) {
+        return (x + y) % 2 ? Rgb{200, 100, 50} : Rgb{0, 0, 0};
+    });
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        const std::vector<Primitive> scene = Scene(seed);
+        const std::vector<std::uint8_t> batched = Picture(scene, sprite, false);
+        const std::vector<std::uint8_t> direct = Picture(scene, sprite, true);
+        long differing = 0;
+        for (std::size_t i = 0; i < batched.size(); ++i)
+            if (i % 4 != 3 && batched[i] != direct[i]) ++differing;
+        EXPECT_EQ(differing, 0) << "scene " << seed;
+    }
+    CloseDisplay();
+}
+
+} // namespace
