@@ -12,9 +12,17 @@ SOURCE=$(cd "$2" && pwd)
 . "$SOURCE/tests/helpers/game.sh"
 "$py" -c "import PIL" 2>/dev/null || fail "$py has no PIL (python3-pil)"
 
-# scaled SHOT WHAT: the shot shows the reference menu scaled to its size, bars beside it.
+# scaled WINDOW SHOT WHAT: takes shots of WINDOW (an id or root) until one shows the menu scaled
+# (a loaded machine may take a while to draw the first frame at a new size), at most 10 s.
 scaled() {
-    "$py" "$SOURCE/tests/helpers/scaled_shot.py" "$1" "$E2E_TMP/menu.png" || fail "$2"
+    local i
+    for i in $(seq 20); do
+        import -window "$1" "$2"
+        "$py" "$SOURCE/tests/helpers/scaled_shot.py" "$2" "$E2E_TMP/menu.png" >"$E2E_TMP/scaled" 2>&1 &&
+            return 0
+        sleep 0.5
+    done
+    fail "$3: $(cat "$E2E_TMP/scaled")"
 }
 
 
@@ -81,9 +89,7 @@ case $P in 51,2[56],6[34]) ;; *) fail "menu background is $P, wanted the clear c
 xdotool windowmove --sync "$WIN" 0 0 2>/dev/null
 for size in "1000 500" "600 700"; do
     xdotool windowsize --sync "$WIN" $size 2>/dev/null || fail "cannot resize to $size"
-    sleep 0.5
-    import -window "$WIN" "$E2E_TMP/resized.png"
-    scaled "$E2E_TMP/resized.png" "the window resized to $size"
+    scaled "$WIN" "$E2E_TMP/resized.png" "the window resized to $size"
 done
 xdotool windowsize --sync "$WIN" 800 600 2>/dev/null
 sleep 0.3
@@ -108,9 +114,7 @@ start_xvfb 1280x1024x24
 start_game
 answer "$TITLE" Return
 WIN=$(wait_window "$TITLE" '1280x1024\+0\+0' 15) || fail "full screen does not cover the desktop"
-sleep 0.5
-import -window root "$E2E_TMP/full.png"
-scaled "$E2E_TMP/full.png" "full screen without the mode"
+scaled root "$E2E_TMP/full.png" "full screen without the mode"
 race_and_quit '1280x1024\+0\+0' "full screen without the mode"
 [ ! -s "$E2E_TMP/err" ] || fail "full screen without the mode printed: $(cat "$E2E_TMP/err")"
 
@@ -121,9 +125,7 @@ start_game
 answer "$TITLE" Escape
 WIN=$(wait_window "$TITLE" '640x480\+' 15) ||
     fail "no 640x480 window: $(windows_titled "$TITLE")"
-sleep 0.5
-import -window root "$E2E_TMP/small.png"
-scaled "$E2E_TMP/small.png" "the shrunk window"
+scaled root "$E2E_TMP/small.png" "the shrunk window"
 race_and_quit '640x480\+' "the shrunk window"
 
 # ---------------------------------------------------------------------------------------------

@@ -8,10 +8,12 @@
 // takes whatever bytes the rest leave, which lands the file on its exact size with nothing but
 // module structure in it. The output never changes from run to run.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tools/music/music.h"
+#include "tools/shared/output.h"
 #include "tools/xm/xm_writer.h"
 
 namespace {
@@ -72,10 +74,9 @@ int main(int argc, char** argv)
                      ModuleBytes);
         return 1;
     }
-    FILE* f = std::fopen(argv[1], "wb");
-    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
-        std::fclose(f) != 0) {
-        std::fprintf(stderr, "compose_music: cannot write %s\n", argv[1]);
+    int error = 0;
+    if (!WriteWholeFile(argv[1], bytes.data(), bytes.size(), &error)) {
+        std::fprintf(stderr, "compose_music: cannot write %s: %s\n", argv[1], std::strerror(error));
         return 1;
     }
     std::printf("%s: %zu bytes; samples", argv[1], bytes.size());
@@ -83,5 +84,5 @@ int main(int argc, char** argv)
         std::printf(" %s %zu", m.instruments[i].name.c_str(),
                     m.instruments[i].samples[0].data.size());
     std::printf("\n");
-    return 0;
+    return FinishStdout("compose_music") ? 0 : 1;
 }

@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "platform/platform.h"
 #include "platform/scripted/script.h"
+#include "tools/shared/output.h"
 #include "tools/shared/png.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -168,14 +169,15 @@ int main(int argc, char** argv)
 
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(SheetWidth) * SheetHeight * 4);
     ReadFramePixels(0, 0, SheetWidth, SheetHeight, pixels.data());
-    bool written = WritePng(out, SheetWidth, SheetHeight, pixels.data());
+    int error = 0;
+    bool written = WritePng(out, SheetWidth, SheetHeight, pixels.data(), &error);
     FlipBuffers();
     CloseDisplay();
     ReleaseAllImages();
     if (!written) {
-        std::fprintf(stderr, "contactsheet: cannot write %s\n", out);
+        std::fprintf(stderr, "contactsheet: cannot write %s: %s\n", out, std::strerror(error));
         return 1;
     }
     std::printf("%s: %d x %d\n", out, SheetWidth, SheetHeight);
-    return 0;
+    return FinishStdout("contactsheet") ? 0 : 1;
 }

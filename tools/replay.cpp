@@ -7,9 +7,14 @@
 //
 // FILE holds lines "COUNT KEYS": KEYS are letters of U, D, L, R held for COUNT race frames, or
 // "-" for none ('#' starts a comment). Without --frames the race ends with the script's last
-// frame; with it after K frames, holding no keys past the script's end. --realtime presents the
-// race frames at 60 a second, as the game does, so that the sound effects (heard through
-// OpenAL, e.g. its wave back end) play against the frames as a player hears them.
+// frame; with it after K frames, holding no keys past the script's end. The script is read as
+// the race runs (a file is checked whole before it starts), so its length costs no memory; it
+// holds 100000000 frames at most. The music (--audio) goes to its file frame by frame.
+// --realtime presents the race frames at 60 a second, as the game does, so that the sound
+// effects (heard through OpenAL, e.g. its wave back end) play against the frames as a player
+// hears them.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +28,8 @@
 #include "game/game.h"
 #include "platform/platform.h"
 #include "platform/scripted/script.h"
+#include "tools/shared/number.h"
+#include "tools/shared/output.h"
 #include "tools/shared/png.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -45,12 +52,31 @@ static struct {
     std::string audioPath;
     std::vector<int> sliceFrames;
     std::vector<Shot> shots;
-    std::vector<std::uint32_t> script; // key mask of each race frame
-    int currentFrame = 0;              // the race frame being run, from 1; 0 in the menu
-    Shot* pendingShot[16] = {};        // pictures wanted from the frame being presented
+    Output audioOut;
+    std::uint64_t audioFrames = 0; // written to audioOut
+    int currentFrame = 0;          // the race frame being run, from 1; 0 in the menu
+    Shot* pendingShot[16] = {};    // pictures wanted from the frame being presented
     int pendingShots = 0;
     bool failed = false;
 } Replay;
+
+constexpr long MaxFrames = 100000000;
+
+// A run of the key script: mask held for count frames.
+struct KeyRun {
+    long count = 0;
+    std::uint32_t mask = 0;
+};
+
+static struct {
+    std::FILE* file = nullptr;
+    int line = 0;   // lines read
+    long total = 0; // frames of the runs read
+    KeyRun current; // the run being played; count is what is left of it
+    KeyRun next;    // the run after it (count 0: none)
+    bool racing = false;
+    std::string fault; // what was wrong with the script, once something was
+} Script;
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
@@ -68,12 +94,7 @@ static struct {
 
 static long ParseNumber(const char* text, const char* what)
 {
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || value < 0 || value > 100000000)
-        Usage((std::string("bad ") + what + ": " + text).c_str());
-    return value;
+    return WholeArgument("replay", what, text, 0, MaxFrames);
 }
 
 static void ParseArguments(int argc, char** argv)
@@ -118,26 +139,35 @@ static void ParseArguments(int argc, char** argv)
     if (!Replay.keysPath) Usage("--keys is missing");
 }
 
-static void ReadScript()
+// A fault in the key script, with its line. Before the race it ends the run at once with code
+// 2; during the race (a script read from a pipe) the race ends first, then the run. False.
+static bool ScriptFault(const char* what)
 {
-    std::FILE* f = std::fopen(Replay.keysPath, "r");
-    if (!f) {
-        std::fprintf(stderr, "replay: cannot read %s\n", Replay.keysPath);
-        std::exit(2);
-    }
+    if (!Script.fault.empty()) return false;
+    Script.fault = std::string(Replay.keysPath) + ":" + std::to_string(Script.line) + ": " + what;
+    if (Script.racing) return false;
+    std::fprintf(stderr, "replay: %s\n", Script.fault.c_str());
+    std::exit(2);
+}
+
+// Reads lines up to the next run of at least one frame; false at the end of the script.
+static bool ReadRun(KeyRun& run)
+{
     char line[512];
-    int number = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        number++;
+    while (std::fgets(line, sizeof line, Script.file)) {
+        Script.line++;
+        std::size_t length = std::strlen(line);
+        if (length + 1 == sizeof line && line[length - 1] != '\n' && !std::feof(Script.file))
+            return ScriptFault("line too long");
         if (char* hash = std::strchr(line, '#')) *hash = '\0';
-        char keys[64] = {};
-        long count = 0;
-        int fields = std::sscanf(line, "%ld %63s", &count, keys);
-        if (fields <= 0) continue; // blank line
-        if (fields != 2 || count < 0 || count > 10000000) {
-            std::fprintf(stderr, "replay: %s:%d: expected COUNT KEYS\n", Replay.keysPath, number);
-            std::exit(2);
-        }
+        const char* spaces = " \t\r\n";
+        char* count = std::strtok(line, spaces);
+        if (!count) continue; // blank line
+        char* keys = std::strtok(nullptr, spaces);
+        if (!keys || std::strtok(nullptr, spaces)) return ScriptFault("expected COUNT KEYS");
+        double frames = 0;
+        if (!ReadNumber(count, 0, double(MaxFrames), true, &frames))
+            return ScriptFault("COUNT is a whole number from 0 to 100000000");
         std::uint32_t mask = 0;
         if (std::strcmp(keys, "-") != 0) {
             for (const char* k = keys; *k; k++) {
@@ -146,16 +176,61 @@ static void ReadScript()
                 case 'D': mask |= 1u << KeyDown; break;
                 case 'L': mask |= 1u << KeyLeft; break;
                 case 'R': mask |= 1u << KeyRight; break;
-                default:
-                    std::fprintf(stderr, "replay: %s:%d: keys are U, D, L, R or -\n",
-                                 Replay.keysPath, number);
-                    std::exit(2);
+                default: return ScriptFault("keys are U, D, L, R or -");
                 }
             }
         }
-        Replay.script.insert(Replay.script.end(), static_cast<std::size_t>(count), mask);
+        Script.total += static_cast<long>(frames);
+        if (Script.total > MaxFrames)
+            return ScriptFault("the script is longer than 100000000 frames");
+        if (frames == 0) continue;
+        run = {static_cast<long>(frames), mask};
+        return true;
     }
-    std::fclose(f);
+    if (std::ferror(Script.file))
+        ScriptFault((std::string("cannot read: ") + std::strerror(errno ? errno : EIO)).c_str());
+    return false;
+}
+
+// Opens the script and reads its first run. A file is read through once first, so that any
+// fault in it is reported before the race starts; a pipe is checked as it is read.
+static void OpenScript()
+{
+    Script.file = std::fopen(Replay.keysPath, "r");
+    struct stat st;
+    if (!Script.file || fstat(fileno(Script.file), &st) != 0) {
+        std::fprintf(stderr, "replay: cannot read %s: %s\n", Replay.keysPath, std::strerror(errno));
+        std::exit(2);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "replay: %s is a folder, not a key script\n", Replay.keysPath);
+        std::exit(2);
+    }
+    if (S_ISREG(st.st_mode)) {
+        KeyRun run;
+        while (ReadRun(run)) {
+        }
+        std::rewind(Script.file);
+        Script.line = 0;
+        Script.total = 0;
+    }
+    if (!ReadRun(Script.next)) Script.next = {};
+}
+
+// The keys of the next race frame, and whether it is the script's last frame (or past it).
+static std::uint32_t NextKeys(bool* last)
+{
+    if (Script.current.count == 0) {
+        Script.current = Script.next;
+        if (Script.next.count > 0 && !ReadRun(Script.next)) Script.next = {};
+    }
+    if (Script.current.count == 0) {
+        *last = true;
+        return 0;
+    }
+    Script.current.count--;
+    *last = Script.current.count == 0 && Script.next.count == 0;
+    return Script.current.mask;
 }
 
 static bool Wanted(const std::vector<int>& frames, int frame)
@@ -183,12 +258,35 @@ static void TakePendingShots()
     for (int i = 0; i < Replay.pendingShots; i++) {
         Shot& shot = *Replay.pendingShot[i];
         shot.taken = true;
-        if (!WritePng(shot.path.c_str(), w, h, pixels.data())) {
-            std::fprintf(stderr, "replay: cannot write %s\n", shot.path.c_str());
+        int error = 0;
+        if (!WritePng(shot.path.c_str(), w, h, pixels.data(), &error)) {
+            std::fprintf(stderr, "replay: cannot write %s: %s\n", shot.path.c_str(),
+                         std::strerror(error));
             Replay.failed = true;
         }
     }
     Replay.pendingShots = 0;
+}
+
+// Moves the sound captured so far to the --audio file (16-bit little-endian stereo).
+static void DrainAudio()
+{
+    if (!Replay.audio) return;
+    const std::vector<std::int16_t>& samples = ScriptCapturedAudio();
+    std::vector<std::uint8_t> bytes(2 * samples.size());
+    for (std::size_t i = 0; i < samples.size(); i++) {
+        bytes[2 * i] = static_cast<std::uint8_t>(samples[i]);
+        bytes[2 * i + 1] = static_cast<std::uint8_t>(samples[i] >> 8);
+    }
+    WriteOutput(Replay.audioOut, bytes.data(), bytes.size());
+    Replay.audioFrames += samples.size() / 2;
+    ScriptClearCapturedAudio();
+}
+
+static void BeforePresent()
+{
+    TakePendingShots();
+    DrainAudio();
 }
 
 static void PrintState(int frame)
@@ -230,9 +328,13 @@ static void PrintSlice(const RoadSlice& s)
 int main(int argc, char** argv)
 {
     ParseArguments(argc, argv);
-    ReadScript();
-    long raceFrames = Replay.frames >= 0 ? Replay.frames : static_cast<long>(Replay.script.size());
-    if (raceFrames < 1) raceFrames = 1; // the race always runs at least the frame that sees Escape
+    OpenScript();
+    if (Replay.audio && (!OpenOutput(Replay.audioOut, Replay.audioPath.c_str()) ||
+                         !WriteOutputWavHeader(Replay.audioOut, 0))) {
+        ReportOutputError("replay", Replay.audioOut);
+        AbandonOutput(Replay.audioOut);
+        return 1;
+    }
 
     static char* gameArgv[] = {argv[0], nullptr};
     InitPlatform(1, gameArgv); // the game sees no arguments of its own
@@ -240,7 +342,7 @@ int main(int argc, char** argv)
     // A run that wants no picture draws nothing at all: what it prints comes from the same race
     // loop, and it runs a hundred times faster than one that feeds the GL driver.
     ScriptSkipDrawing(Replay.shots.empty());
-    ScriptSetPresentHook(TakePendingShots);
+    ScriptSetPresentHook(BeforePresent);
     ScriptCaptureAudio(Replay.audio);
     if (Replay.events) SetSoundObserver(PrintSoundCall);
     if (!Replay.sliceFrames.empty()) Observers.slice = PrintSlice;
@@ -260,24 +362,28 @@ int main(int argc, char** argv)
     MenuFrame();
     if (!MenuDone()) {
         std::fprintf(stderr, "replay: the menu did not take Return\n");
+        AbandonOutput(Replay.audioOut);
         return 1;
     }
     SetUpScenery();
     StartRace();
 
     const auto raceStart = std::chrono::steady_clock::now();
+    Script.racing = true;
     for (long frame = 1;; frame++) {
         if (Replay.realtime)
             std::this_thread::sleep_until(raceStart + std::chrono::microseconds(frame * 50000 / 3));
-        std::uint32_t keys = frame <= static_cast<long>(Replay.script.size())
-                                 ? Replay.script[static_cast<std::size_t>(frame - 1)]
-                                 : 0;
-        if (frame == raceFrames) keys |= 1u << KeyEscape;
+        bool last = false;
+        std::uint32_t keys = NextKeys(&last);
+        if (!Script.fault.empty()) break;
+        if (Replay.frames >= 0 ? frame >= Replay.frames : last) keys |= 1u << KeyEscape;
         ScriptHoldKeys(keys);
         Replay.currentFrame = static_cast<int>(frame);
         QueueShots(Replay.currentFrame);
         RaceFrame(); // the state is printed by the frame observer, after the frame is shown
         if (RaceDone()) break;
+        // An output that cannot be written ends the run early.
+        if (std::ferror(stdout) || Replay.audioOut.error) break;
     }
 
     Replay.currentFrame = 0;
@@ -285,7 +391,12 @@ int main(int argc, char** argv)
     Observers.slice = nullptr;
     Observers.frame = nullptr;
     ShutDown();
-    std::fflush(stdout);
+    if (!FinishStdout("replay")) Replay.failed = true;
+    if (!Script.fault.empty()) {
+        std::fprintf(stderr, "replay: %s\n", Script.fault.c_str());
+        AbandonOutput(Replay.audioOut);
+        return 2;
+    }
     for (const Shot& s : Replay.shots) {
         if (!s.taken) {
             std::fprintf(stderr, "replay: race frame %d never came: no %s\n", s.frame,
@@ -293,9 +404,15 @@ int main(int argc, char** argv)
             Replay.failed = true;
         }
     }
-    if (Replay.audio && !ScriptWriteCapturedWav(Replay.audioPath.c_str())) {
-        std::fprintf(stderr, "replay: cannot write %s\n", Replay.audioPath.c_str());
-        return 1;
+    if (Replay.audio) {
+        DrainAudio();
+        WriteOutputWavHeader(Replay.audioOut, Replay.audioFrames);
+        if (Replay.failed && !Replay.audioOut.error) {
+            AbandonOutput(Replay.audioOut); // complete, but the run as a whole failed
+        } else if (!FinishOutput(Replay.audioOut)) {
+            ReportOutputError("replay", Replay.audioOut);
+            Replay.failed = true;
+        }
     }
     return Replay.failed ? 1 : 0;
 }

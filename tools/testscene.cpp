@@ -14,6 +14,8 @@
 
 #include "engine/engine.h"
 #include "platform/platform.h"
+#include "tools/shared/number.h"
+#include "tools/shared/output.h"
 #include "tools/shared/png.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -81,9 +83,11 @@ static void ParseArguments(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--angle") == 0 && i + 1 < argc) {
-            Options.angle = ((std::atoi(argv[++i]) % 360) + 360) % 360;
+            long angle = WholeArgument("testscene", "--angle", argv[++i], -3600, 3600);
+            Options.angle = static_cast<int>((angle % 360 + 360) % 360);
         } else if (std::strcmp(argv[i], "--needle") == 0 && i + 1 < argc) {
-            Options.needle = static_cast<float>(std::atof(argv[++i]));
+            Options.needle =
+                static_cast<float>(NumberArgument("testscene", "--needle", argv[++i], -3600, 3600));
         } else if (argv[i][0] == '-') {
             std::fprintf(stderr, "usage: testscene [OUT.png] [--angle DEGREES] "
                                  "[--needle DEGREES]\n");
@@ -186,13 +190,15 @@ int main(int argc, char** argv)
 
     std::vector<std::uint8_t> rgba(800 * 600 * 4);
     ReadFramePixels(0, 0, 800, 600, rgba.data());
-    const bool written = WritePng(Options.out.c_str(), 800, 600, rgba.data());
+    int error = 0;
+    const bool written = WritePng(Options.out.c_str(), 800, 600, rgba.data(), &error);
     FlipBuffers();
     CloseDisplay();
     if (!written) {
-        std::fprintf(stderr, "testscene: cannot write %s\n", Options.out.c_str());
+        std::fprintf(stderr, "testscene: cannot write %s: %s\n", Options.out.c_str(),
+                     std::strerror(error));
         return 1;
     }
     std::printf("%s\n", Options.out.c_str());
-    return 0;
+    return FinishStdout("testscene") ? 0 : 1;
 }

@@ -5,19 +5,21 @@
 //
 // usage: trackdump N   (N = 1 country road, 2 forest, 3 mountain)
 #include <cstdio>
-#include <cstring>
 
 #include "game/game.h"
+#include "tools/shared/number.h"
+#include "tools/shared/output.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || std::strlen(argv[1]) != 1 || argv[1][0] < '1' || argv[1][0] > '3') {
+    if (argc != 2) {
         std::fprintf(stderr,
                      "usage: trackdump N   (scenery 1 country road, 2 forest, 3 mountain)\n");
         return 2;
     }
+    int scenery = static_cast<int>(WholeArgument("trackdump", "scenery", argv[1], 1, 3));
     AllocateTrack();
-    GenerateScenery(argv[1][0] - '0');
+    GenerateScenery(scenery);
     for (int i = 0; i <= Game.trackLength + 1; ++i) {
         const TrackSegment& t = Track[i];
         std::printf("%d %.9g %.9g %d %d %d %d %d %d %d %.9g %.9g %d %d %d %d %d %d %d %d %d %d\n",
@@ -28,5 +30,5 @@ int main(int argc, char** argv)
                     t.treeOffset4);
     }
     ReleaseTrack();
-    return 0;
+    return FinishStdout("trackdump") ? 0 : 1;
 }

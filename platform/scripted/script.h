@@ -71,7 +71,8 @@ constexpr std::uint32_t ScriptWaveBytesPerFrame = 3200;
 void ScriptCaptureAudio(bool on);
 void ScriptClearCapturedAudio();
 const std::vector<std::int16_t>& ScriptCapturedAudio();
-// Writes the captured sound as a 48000 Hz 16-bit stereo PCM WAV file. False when it cannot.
+// Writes the captured sound as a 48000 Hz 16-bit stereo PCM WAV file. False when it cannot,
+// with no partial file left.
 bool ScriptWriteCapturedWav(const char* path);
 // Advances the scripted device by one frame's bytes (PresentFrame calls it through the wave
 // clock while the device is open).

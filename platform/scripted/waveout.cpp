@@ -73,16 +73,19 @@ void ScriptClearCapturedAudio() { Wave.captured.clear(); }
 
 bool ScriptWriteCapturedWav(const char* path)
 {
+    std::vector<std::uint8_t> bytes(WaveFileHeaderBytes + 2 * Wave.captured.size());
+    MakeWaveFileHeader(static_cast<std::uint32_t>(Wave.captured.size() / 2), bytes.data());
+    std::uint8_t* p = bytes.data() + WaveFileHeaderBytes;
+    for (std::int16_t s : Wave.captured) {
+        *p++ = static_cast<std::uint8_t>(s);
+        *p++ = static_cast<std::uint8_t>(s >> 8);
+    }
     std::FILE* f = std::fopen(path, "wb");
     if (!f) return false;
-    std::uint8_t header[WaveFileHeaderBytes];
-    MakeWaveFileHeader(static_cast<std::uint32_t>(Wave.captured.size() / 2), header);
-    std::fwrite(header, 1, sizeof header, f);
-    for (std::int16_t s : Wave.captured) {
-        std::uint8_t le[2] = {static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(s >> 8)};
-        std::fwrite(le, 1, 2, f);
-    }
-    return std::fclose(f) == 0;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    written = std::fclose(f) == 0 && written;
+    if (!written) std::remove(path); // no truncated file behind
+    return written;
 }
 
 void ScriptAdvanceWaveOut()

@@ -171,5 +171,19 @@ int main(int argc, char** argv)
         m.instrumentCountOverride = 200;
         Write(reg, "rows_and_claims.xm", m);
     }
+    {
+        // the most channels at the highest tempo, every channel playing: thousands of ticks a
+        // block, which once made one input run for seconds
+        xm::Module m;
+        m.channels = 64;
+        m.bpm = 64791;
+        m.tempo = 31;
+        auto& p = m.AddPattern(64);
+        for (int r = 0; r < 64; ++r)
+            for (int c = 0; c < 64; ++c)
+                p.at(r, c) = {xm::NoteOf(1 + c % 7, r % 12), 1, 0, 0x04, 0x8F};
+        m.instruments.push_back(xm::SimpleInstrument(Saw(5000, true, 2)));
+        Write(reg, "channels_and_tempo.xm", m);
+    }
     return 0;
 }

@@ -2,8 +2,10 @@
 // inside one zlib stream, so no compression library is needed
 #include "tools/shared/png.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <vector>
+
+#include "tools/shared/output.h"
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
@@ -56,9 +58,12 @@ static void PutChunk(std::vector<std::uint8_t>& file, const char* type,
 // ---------------------------------------------------------------------------------------------
 // Operations
 
-bool WritePng(const char* path, int width, int height, const std::uint8_t* rgba)
+bool WritePng(const char* path, int width, int height, const std::uint8_t* rgba, int* error)
 {
-    if (width <= 0 || height <= 0 || !rgba) return false;
+    if (width <= 0 || height <= 0 || !rgba) {
+        if (error) *error = EINVAL;
+        return false;
+    }
 
     // Scanlines: filter byte 0 (none), then RGB.
     std::vector<std::uint8_t> raw;
@@ -98,8 +103,5 @@ bool WritePng(const char* path, int width, int height, const std::uint8_t* rgba)
     PutChunk(file, "IDAT", z);
     PutChunk(file, "IEND", {});
 
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    return std::fclose(f) == 0 && ok;
+    return WriteWholeFile(path, file.data(), file.size(), error);
 }

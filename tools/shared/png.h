@@ -4,5 +4,7 @@
 #include <cstdint>
 
 // Writes the width x height picture `rgba` (4 bytes a pixel, top row first; alpha is dropped)
-// to `path` as an RGB PNG. False when the file cannot be written.
-bool WritePng(const char* path, int width, int height, const std::uint8_t* rgba);
+// to `path` as an RGB PNG, through a temporary file that a failure removes. False when the file
+// cannot be written, with *error (when given) set to the reason's errno.
+bool WritePng(const char* path, int width, int height, const std::uint8_t* rgba,
+              int* error = nullptr);
