@@ -279,16 +279,6 @@ void StopRecording() { recording = nullptr; }
 
 void DrawOneByOne(bool on) { oneByOne = on; }
 
-bool SameRecord(const DrawingRecord& a, const DrawingRecord& b)
-{
-    auto same = [](const RecordedPrimitive& p, const RecordedPrimitive& q) {
-        return p.kind == q.kind && p.texture == q.texture && p.size == q.size &&
-               std::equal(p.colour, p.colour + 4, q.colour) &&
-               std::equal(&p.corner[0][0], &p.corner[0][0] + 8, &q.corner[0][0]);
-    };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
-}
-
 void DrawRecordInOrder(const DrawingRecord& record)
 {
     // Hands over what the engine holds and puts the line width back where the engine keeps

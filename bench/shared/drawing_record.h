@@ -3,7 +3,8 @@
 // primitives costs
 //
 // The recording needs the program linked with the engine's drawing calls wrapped (see
-// bench/CMakeLists.txt): the game and the engine behave and draw exactly as without it.
+// bench/CMakeLists.txt): the game and the engine behave and draw exactly as without it. Only
+// plain sprites are recorded (race frames distort none): a distorted one stops the program.
 #pragma once
 
 #include <vector>
@@ -18,7 +19,6 @@ struct RecordedPrimitive {
     enum Kind { Box, Line, Point, Sprite } kind;
     int texture;        // sprites
     float size;         // line width or point size
-    int effect;         // sprites
     float colour[4];    // as passed to the engine
     float corner[4][2]; // in pixels, after the model-view transform: box and sprite 4 corners
                         // (top-left, top-right, bottom-right, bottom-left), line 2 ends, point 1
@@ -35,8 +35,6 @@ void StopRecording();
 // While on, Begin2D leaves the model-view transform marked as moved (by an identity translation),
 // so that the engine draws every primitive at once, one by one, instead of collecting them.
 void DrawOneByOne(bool on);
-// Whether two records hold the same primitives.
-bool SameRecord(const DrawingRecord& a, const DrawingRecord& b);
 
 // Both draw after ClearScreen and Begin2D and leave the GL state as the engine expects it.
 // In the order recorded: the same picture as the frame that was recorded.
