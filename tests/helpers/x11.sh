@@ -27,7 +27,13 @@ start_xvfb() {
     for _ in $(seq 100); do
         if [ -s "$E2E_TMP/display" ]; then
             export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
-            return 0
+            # The number comes once the server listens; on a loaded machine the first clients
+            # can still be turned away for a moment, so wait until one is taken.
+            for _ in $(seq 100); do
+                xwininfo -root >/dev/null 2>&1 && return 0
+                sleep 0.1
+            done
+            break
         fi
         kill -0 "$XVFB_PID" 2>/dev/null || break
         sleep 0.1
