@@ -16,14 +16,30 @@ export LSAN_OPTIONS="suppressions=$SOURCE/tests/helpers/lsan_system.supp:print_s
 # race: starts the game, answers No, starts a race and lets it run; GAME_PID and WIN are set.
 # A shell started in the background begins with SIGINT ignored, which the game would inherit:
 # the default is put back for it.
+# launch: starts the game with SIGINT at its default. On a loaded two-core machine, right after
+# the previous game (a sanitizer build) was torn down, the server now and then turns the next
+# connection away ("cannot open a display"): that start, and only that, is tried again.
+launch() {
+    local try
+    for try in 1 2 3; do
+        (trap - INT && exec "$GAME") >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+        GAME_PID=$!
+        sleep 0.5
+        if kill -0 "$GAME_PID" 2>/dev/null || ! grep -q 'cannot open a display' "$E2E_TMP/err"; then
+            return 0
+        fi
+        wait "$GAME_PID" 2>/dev/null
+        sleep 1
+    done
+}
+
 race() {
     # The windows of the game before are gone first, so that none of them is taken for ours.
     for _ in $(seq 50); do
         [ -z "$(windows_titled "$TITLE")" ] && break
         sleep 0.1
     done
-    (trap - INT && exec "$GAME") >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
-    GAME_PID=$!
+    launch
     answer "$TITLE" Escape
     WIN=$(wait_window "$TITLE" '800x600\+' 15) || fail "no game window: $(windows_titled "$TITLE"; cat "$E2E_TMP/err")"
     xdotool windowfocus --sync "$WIN" 2>/dev/null
@@ -61,8 +77,7 @@ for sig in TERM INT; do
 done
 
 echo "SIGTERM while the full-screen question waits"
-(trap - INT && exec "$GAME") >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
-GAME_PID=$!
+launch
 wait_window "$TITLE" '[0-9]+x[0-9]+\+' 15 >/dev/null || fail "no question box"
 kill -s TERM "$GAME_PID"
 ended "SIGTERM at the question" 143 "frostrally: ended by SIGTERM"
