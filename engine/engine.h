@@ -33,9 +33,10 @@ void CloseDisplay();
 // Reads the w x h pixels at (x, y) of the picture being drawn (the back buffer), top row first,
 // 4 bytes a pixel (red, green, blue, alpha): for screenshots and tests.
 void ReadFramePixels(int x, int y, int w, int h, std::uint8_t* rgba);
-// Boxes, points and lines are collected and handed to the GL in few draws (batch.cpp); every
-// engine operation that draws otherwise, changes the transform, reads pixels or presents hands
-// them over first. Code that reads or presents the picture by other means calls this first.
+// Sprites, boxes, points and lines are collected and handed to the GL in few draws (batch.cpp);
+// every engine operation that draws otherwise, changes the transform, reads pixels or presents
+// hands them over first. Code that reads or presents the picture by other means calls this
+// first, and so does code that changes a texture a pending sprite may use.
 void FlushDrawing();
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // sprite.cpp -- sprites (textured, alpha-tested, optionally distorted quads) and the untextured
 // primitives: boxes, points, lines, and the model-view transform around them
 //
-// Every operation sets the GL state it needs right before its geometry and switches texturing
-// and the alpha test off again afterwards, so no caller has to know what the last one left.
+// Every operation sets the GL state it needs right before its geometry (or the batch does, when it
+// draws what it has collected) and switches texturing and the alpha test off again afterwards, so
+// no caller has to know what the last one left.
 #include "engine/batch.h"
 #include "engine/engine.h"
 
@@ -106,19 +107,29 @@ void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int e
     // The texture is stored transposed (texture.cpp): s runs down the picture, t across it.
     static constexpr float TexCoord[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 
+    static constexpr float White[4] = {1, 1, 1, 1}; // the current colour a sprite leaves behind
+    const float colour[4] = {r, g, b, a};
+    if (BatchTakes()) {
+        const float corners[4][2] = {{corner[0].x, corner[0].y},
+                                     {corner[1].x, corner[1].y},
+                                     {corner[2].x, corner[2].y},
+                                     {corner[3].x, corner[3].y}};
+        BatchSprite(texture, corners, TexCoord, colour, White);
+        return;
+    }
     FlushDrawing();
     glAlphaFunc(GL_GREATER, 0.1f);
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     glBegin(GL_QUADS);
-    glColor4f(r, g, b, a);
+    glColor4fv(colour);
     for (int i = 0; i < 4; ++i) {
         glTexCoord2f(TexCoord[i][0], TexCoord[i][1]);
         glVertex2f(corner[i].x, corner[i].y);
     }
     glEnd();
-    glColor4f(1, 1, 1, 1);
+    glColor4fv(White);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -128,7 +139,7 @@ void DrawBox(int x, int y, int w, int h, float r, float g, float b, float a)
 {
     const float colour[4] = {r, g, b, a};
     if (BatchTakes()) {
-        BatchQuad(x, y, x + w, y + h, colour, colour);
+        BatchBox(x, y, x + w, y + h, colour, colour);
         return;
     }
     FlushDrawing();
@@ -146,12 +157,11 @@ static constexpr float NoColour[4] = {0, 0, 0, 0}; // what points and lines leav
 void DrawPoint(int x, int y, float r, float g, float b, float a, float size)
 {
     const float colour[4] = {r, g, b, a};
-    // A 2-pixel point at whole coordinates covers the 2 x 2 pixels around them.
     if (size == 2.0f && BatchTakes()) {
-        BatchQuad(x - 1, y - 1, x + 1, y + 1, colour, NoColour);
+        BatchPoint(x, y, colour, NoColour);
         return;
     }
-    FlushDrawing();
+    RestoreSizes();
     glPointSize(size);
     glBegin(GL_POINTS);
     glColor4f(r, g, b, a);
@@ -165,10 +175,8 @@ void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a
 {
     const float colour[4] = {r, g, b, a};
     if (y1 == y2 && BatchTakes()) {
-        // A horizontal 2-pixel line covers the pixels from x1 up to x2 (either way round) in the
-        // rows just above and below its coordinate.
         if (width == 2.0f) {
-            BatchQuad(std::min(x1, x2), y1 - 1, std::max(x1, x2), y1 + 1, colour, NoColour);
+            BatchWideLine(x1, x2, y1, colour, NoColour);
             return;
         }
         if (width == 1.0f) {
@@ -180,7 +188,7 @@ void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a
     // rows, and drivers differ in which of them it lights. Half a pixel up, it lights the row
     // above its coordinate on every driver: a road slice's 1-pixel markings then sit on the top
     // row of its 2-pixel surface, which the next nearer slice leaves uncovered.
-    RestoreLineWidth();
+    RestoreSizes();
     float up = std::lround(width) % 2 == 1 ? 0.5f : 0.0f;
     glLineWidth(width);
     glBegin(GL_LINES);
@@ -227,7 +235,7 @@ void PopMatrix()
 
 DrawingState ReadDrawingState()
 {
-    RestoreLineWidth();
+    RestoreSizes();
     DrawingState state{};
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);

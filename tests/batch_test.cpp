@@ -1,5 +1,5 @@
-// batch_test.cpp -- boxes, points and lines piled up in a few rows, as the far road piles its
-// slices up, drawn once collected into the engine's batches and once one by one (under a
+// batch_test.cpp -- boxes, points, lines and sprites piled up in a few rows, as the far road piles
+// its slices up, drawn once collected into the engine's batches and once one by one (under a
 // transform that moves nothing, which the engine draws at once): both pictures must be the same
 // to the pixel.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@ struct Primitive {
     int kind; // 0 box, 1 2-pixel line, 2 1-pixel line, 3 point, 4 sprite
     int x1, y1, x2, y2;
     float r, g, b;
+    int size, effect, texture; // of a sprite
 };
 
 std::vector<Primitive> Scene(unsigned seed)
@@ -38,12 +39,18 @@ std::vector<Primitive> Scene(unsigned seed)
         p.r = float(upTo(256)) / 255;
         p.g = float(upTo(256)) / 255;
         p.b = float(upTo(256)) / 255;
+        // Sprites from a few pixels to larger than the rows in use, some turned or distorted (by
+        // the effects that look the same in every frame).
+        p.size = upTo(4) == 0 ? 10 + upTo(30) : 2 + upTo(6);
+        const int effects[] = {0, 0, 0, 6, 7, 99};
+        p.effect = effects[upTo(6)];
+        p.texture = upTo(2);
         scene.push_back(p);
     }
     return scene;
 }
 
-void Draw(const std::vector<Primitive>& scene, TextureHandle sprite)
+void Draw(const std::vector<Primitive>& scene, const TextureHandle sprite[2])
 {
     for (const Primitive& p : scene) {
         switch (p.kind) {
@@ -51,13 +58,16 @@ void Draw(const std::vector<Primitive>& scene, TextureHandle sprite)
         case 1: DrawLine(p.x1, p.y1, p.x2, p.y1, p.r, p.g, p.b, 1, 2); break;
         case 2: DrawLine(p.x1, p.y1, p.x2, p.y1, p.r, p.g, p.b, 0, 1); break;
         case 3: DrawPoint(p.x1, p.y1, p.r, p.g, p.b, 1, 2); break;
-        default: DrawSprite(sprite, float(p.x1), float(p.y1 - 4), 6, 6, 0, p.r, p.g, p.b, 1); break;
+        default:
+            DrawSprite(sprite[p.texture], float(p.x1) + 0.25f * float(p.y2), float(p.y1 - 4),
+                       float(p.size), float(p.size), p.effect, p.r, p.g, p.b, 1);
+            break;
         }
     }
 }
 
-std::vector<std::uint8_t> Picture(const std::vector<Primitive>& scene, TextureHandle sprite,
-                                  bool oneByOne)
+std::vector<std::uint8_t> Picture(const std::vector<Primitive>& scene,
+                                  const TextureHandle sprite[2], bool oneByOne)
 {
     ClearScreen();
     Begin2D();
@@ -80,9 +90,12 @@ TEST(Batch, PiledUpPrimitivesKeepEveryPixel)
     OpenReadBackDisplay();
     SetClearColor(0, 0, 0, 1);
     // Half the texels see-through, so sprites cover only part of their square.
-    const TextureHandle sprite = PatternTexture([](int x, int y) {
-        return (x + y) % 2 ? Rgb{200, 100, 50} : Rgb{0, 0, 0};
-    });
+    const TextureHandle sprite[2] = {PatternTexture([](int x, int y) {
+                                         return (x + y) % 2 ? Rgb{200, 100, 50} : Rgb{0, 0, 0};
+                                     }),
+                                     PatternTexture([](int x, int y) {
+                                         return x % 3 ? Rgb{40, 220, 90} : Rgb{0, 0, 0};
+                                     })};
     for (unsigned seed = 1; seed <= 20; ++seed) {
         const std::vector<Primitive> scene = Scene(seed);
         const std::vector<std::uint8_t> batched = Picture(scene, sprite, false);
