@@ -93,7 +93,7 @@ TEST(Batch, PiledUpPrimitivesKeepEveryPixel)
     const TextureHandle sprite[2] = {PatternTexture([](int x, int y) {
                                          return (x + y) % 2 ? Rgb{200, 100, 50} : Rgb{0, 0, 0};
                                      }),
-                                     PatternTexture([](int x, int y) {
+                                     PatternTexture([](int x, int) {
                                          return x % 3 ? Rgb{40, 220, 90} : Rgb{0, 0, 0};
                                      })};
     for (unsigned seed = 1; seed <= 20; ++seed) {

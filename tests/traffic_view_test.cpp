@@ -103,7 +103,7 @@ TEST_F(TrafficView, TheCarIsSeenInEveryFrameOfTheApproachAndThePass)
             // clipped to the screen.
             const RoadSlice& s = CarSlice.slice;
             const double size = 170.0 * s.scale;
-            const double left = s.centreX + car.trafficOffset * s.scale;
+            const double left = s.centreX + double(car.trafficOffset) * s.scale;
             const double bottom = s.screenY + car.trafficPos * s.scale;
             const int x0 = std::max(0, int(left) + 1), x1 = std::min(800, int(left + size) - 1);
             const int y0 = std::max(0, int(bottom - size) + 1), y1 = std::min(600, int(bottom) - 1);
