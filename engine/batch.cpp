@@ -289,6 +289,12 @@ bool BatchTakes() { return Plain(); }
 
 void BatchBox(int x0, int y0, int x1, int y1, const float rgba[4], const float left[4])
 {
+    // Two rows high (as the ground of every road slice is), it lights what a wide line through the
+    // middle lights, which costs the driver less and keeps it with the road's surface lines.
+    if (std::abs(y1 - y0) == 2) {
+        BatchWideLine(x0, x1, (y0 + y1) / 2, rgba, left);
+        return;
+    }
     const int layer =
         Add(Box, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
     // The corners in the order DrawBox has always given them.
