@@ -12,6 +12,7 @@
 #include "bench/shared/frame_support.h"
 #include "engine/engine.h"
 #include "game/game.h"
+#include "platform/scripted/script.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ bool started = false;
 void StartOnce()
 {
     if (started) return;
+    ScriptUseTinySurface(getenv("TINY") != nullptr);
     StartUp();
     started = true;
 }

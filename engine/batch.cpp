@@ -47,7 +47,6 @@ bool Exact(Kind kind) { return kind <= Point; }
 // A pending primitive: the pixels it may light, columns x0 <= x < x1 of rows y0 <= y < y1.
 struct Item {
     int x0, y0, x1, y1;
-    bool shown; // false once a later primitive lighting exactly its rectangle covers it whole
 };
 
 // What a pending primitive may light in one row.
@@ -84,6 +83,8 @@ struct {
     Layer layers[MaxLayers];
     int layerCount = 0;
     std::vector<Item> items;
+    // Of each item: false once a later primitive lighting exactly its rectangle covers it whole.
+    std::vector<char> shown;
     std::vector<Patch> patches;
     std::vector<Span> rows[MaxRows];
     std::vector<int> rowsUsed;
@@ -98,9 +99,13 @@ struct {
 
 bool Plain() { return Batch.plainTransform[Batch.depth]; }
 
-bool Overlap(const Span& s, int x0, int x1)
+bool Overlap(const Span& s, int x0, int x1) { return s.x1 > x0 && s.x0 < x1 && Batch.shown[s.id]; }
+
+int NewItem(int x0, int y0, int x1, int y1)
 {
-    return s.x1 > x0 && s.x0 < x1 && Batch.items[s.id].shown;
+    Batch.items.push_back({x0, y0, x1, y1});
+    Batch.shown.push_back(true);
+    return int(Batch.items.size()) - 1;
 }
 
 int RowLimit() { return std::min(Engine.displayHeight, MaxRows); }
@@ -111,13 +116,18 @@ int RowLimit() { return std::min(Engine.displayHeight, MaxRows); }
 int Place(Kind kind, int x0, int y0, int x1, int y1)
 {
     int layer = 0;
-    for (int y = y0; y < y1; ++y)
-        for (const Span& s : Batch.rows[y]) {
-            if (!Overlap(s, x0, x1)) continue;
-            Item& item = Batch.items[s.id];
+    for (int y = y0; y < y1; ++y) {
+        // Dropped primitives leave the row on the way, keeping the crowded rows' lists short.
+        std::vector<Span>& row = Batch.rows[y];
+        std::size_t kept = 0;
+        for (const Span s : row) {
+            if (!Batch.shown[s.id]) continue;
+            row[kept++] = s;
+            if (s.x1 <= x0 || s.x0 >= x1) continue;
+            const Item& item = Batch.items[s.id];
             if (Exact(kind) && s.kind != Sprite && item.x0 >= x0 && item.x1 <= x1 &&
                 item.y0 >= y0 && item.y1 <= y1)
-                item.shown = false;
+                Batch.shown[s.id] = false;
             else if (s.kind <= kind)
                 layer = std::max(layer, s.layer);
             else if (Exact(kind) && !(s.kind == Sprite && s.x0 <= x0 && s.x1 >= x1))
@@ -125,6 +135,8 @@ int Place(Kind kind, int x0, int y0, int x1, int y1)
             else
                 layer = std::max(layer, s.layer + 1);
         }
+        row.resize(kept);
+    }
     // A patch below the primitive itself would only draw the same pixels again.
     std::erase_if(Batch.patches, [&](const Patch& p) { return p.above <= layer; });
     return layer;
@@ -169,14 +181,11 @@ int Add(Kind kind, int x0, int y0, int x1, int y1)
     // overlaps, is still right.
     const int layer = Open(placed);
     if (layer != placed) Batch.patches.clear();
-    const int id = int(Batch.items.size());
-    Batch.items.push_back({x0, y0, x1, y1, true});
+    const int id = NewItem(x0, y0, x1, y1);
     if (!visible) return layer;
     for (int y = y0; y < y1; ++y) {
         std::vector<Span>& row = Batch.rows[y];
         if (row.empty()) Batch.rowsUsed.push_back(y);
-        // Keeping the crowded rows' lists short.
-        std::erase_if(row, [](const Span& s) { return !Batch.items[s.id].shown; });
         row.push_back({x0, x1, layer, id, kind});
     }
     return layer;
@@ -200,8 +209,7 @@ void AddPatches(const float rgba[4])
 {
     for (const Patch& p : Batch.patches) {
         const int above = Open(std::max(p.above, PatchLayer(p.row, p.x0, p.x1)));
-        const int id = int(Batch.items.size());
-        Batch.items.push_back({p.x0, p.row, p.x1, p.row + 1, true});
+        const int id = NewItem(p.x0, p.row, p.x1, p.row + 1);
         std::vector<Span>& row = Batch.rows[p.row];
         if (row.empty()) Batch.rowsUsed.push_back(p.row);
         row.push_back({p.x0, p.x1, above, id, Box});
@@ -245,7 +253,7 @@ const std::vector<Vertex>& Shown(const std::vector<Vertex>& from, const std::vec
 {
     Batch.shownVertices.clear();
     for (std::size_t i = 0; i < ids.size(); ++i)
-        if (Batch.items[ids[i]].shown)
+        if (Batch.shown[ids[i]])
             Batch.shownVertices.insert(Batch.shownVertices.end(), from.begin() + per * i,
                                        from.begin() + per * (i + 1));
     return Batch.shownVertices;
@@ -368,6 +376,7 @@ void FlushDrawing()
     glColor4fv(Batch.colourLeft);
     Batch.layerCount = 0;
     Batch.items.clear();
+    Batch.shown.clear();
     for (int y : Batch.rowsUsed)
         Batch.rows[y].clear();
     Batch.rowsUsed.clear();
