@@ -93,6 +93,12 @@ void Begin2D()
     glDisable(GL_DEPTH_TEST);
 }
 
+void SendDrawing()
+{
+    FlushDrawing();
+    glFlush();
+}
+
 void FlipBuffers()
 {
     FlushDrawing();

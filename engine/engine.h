@@ -28,6 +28,10 @@ int OpenDisplay(int width, int height, const char* title);
 void SetClearColor(float r, float g, float b, float a);
 void ClearScreen();
 void Begin2D();
+// Hands what has been drawn so far to the GL and has it start drawing now, rather than when the
+// frame is presented: a software renderer then fills pixels for the first part of a frame while
+// the program works out the rest.
+void SendDrawing();
 void FlipBuffers();
 void CloseDisplay();
 // Reads the w x h pixels at (x, y) of the picture being drawn (the back buffer), top row first,

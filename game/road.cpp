@@ -78,6 +78,8 @@ void DrawRoad()
         const float centreX = float(RoundEven(double(offsetX) - lp + CentreColumn));
         DrawRoadSlice({walkSegment, centreX, shown.width / 2, float(row + RowOffset), scale,
                        shown.stripe, shown.marking, k, farEnd});
+        // The far half of the road is drawn while the near half is worked out.
+        if (k == WalkSteps / 2) SendDrawing();
     }
     DrawWaitingTrafficCars(HUGE_VALF); // cars standing below the nearest slice
 }
