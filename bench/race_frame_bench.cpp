@@ -12,7 +12,6 @@
 #include "bench/shared/frame_support.h"
 #include "engine/engine.h"
 #include "game/game.h"
-#include "platform/scripted/script.h"
 
 namespace {
 
@@ -21,7 +20,6 @@ bool started = false;
 void StartOnce()
 {
     if (started) return;
-    ScriptUseTinySurface(getenv("TINY") != nullptr);
     StartUp();
     started = true;
 }

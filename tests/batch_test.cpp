@@ -22,18 +22,21 @@ struct Primitive {
     int size, effect, texture; // of a sprite
 };
 
-std::vector<Primitive> Scene(unsigned seed)
+// With `tower`, 1-pixel lines and sprites take turns in the same few columns, each needing a
+// layer above the last: far more layers than the batch holds at once.
+std::vector<Primitive> Scene(unsigned seed, bool tower)
 {
     std::mt19937 random(seed);
     auto upTo = [&](int n) { return int(random() % unsigned(n)); };
     std::vector<Primitive> scene;
     for (int i = 0; i < 400; ++i) {
         Primitive p{};
-        p.kind = upTo(20) == 0 ? 4 : upTo(4);
+        p.kind = tower ? (i % 2 ? 4 : upTo(5) ? 2 : 0) : upTo(20) == 0 ? 4 : upTo(4);
         // Rows 100 to 108 only, so that nearly everything overlaps something; columns reach past
         // both edges of the picture.
         p.y1 = 100 + upTo(9);
         p.x1 = upTo(40) - 10 + (upTo(2) ? 760 : 0) * (upTo(3) == 0);
+        if (tower) p.x1 = 300 + upTo(4);
         p.x2 = p.x1 + upTo(30) - 10;
         p.y2 = upTo(3);
         p.r = float(upTo(256)) / 255;
@@ -96,8 +99,8 @@ TEST(Batch, PiledUpPrimitivesKeepEveryPixel)
                                      PatternTexture([](int x, int) {
                                          return x % 3 ? Rgb{40, 220, 90} : Rgb{0, 0, 0};
                                      })};
-    for (unsigned seed = 1; seed <= 20; ++seed) {
-        const std::vector<Primitive> scene = Scene(seed);
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        const std::vector<Primitive> scene = Scene(seed, seed > 20);
         const std::vector<std::uint8_t> batched = Picture(scene, sprite, false);
         const std::vector<std::uint8_t> direct = Picture(scene, sprite, true);
         long differing = 0;
