@@ -87,7 +87,8 @@ struct {
     std::vector<char> shown;
     std::vector<Patch> patches;
     std::vector<Span> rows[MaxRows];
-    std::vector<int> rowsUsed;
+    std::vector<int> rowsUsed; // the rows that may hold spans, each once
+    bool rowUsed[MaxRows] = {};
     std::vector<Vertex> shownVertices;
     float colourLeft[4] = {0, 0, 0, 0}; // the current colour the drawn primitives leave behind
     bool plainTransform[64] = {true};   // by model-view stack depth: the matrix is the identity
@@ -109,6 +110,13 @@ int NewItem(int x0, int y0, int x1, int y1)
 }
 
 int RowLimit() { return std::min(Engine.displayHeight, MaxRows); }
+
+void Remember(int y, const Span& span)
+{
+    if (!Batch.rowUsed[y]) Batch.rowsUsed.push_back(y);
+    Batch.rowUsed[y] = true;
+    Batch.rows[y].push_back(span);
+}
 
 // The layer a primitive of `kind` over columns x0..x1 and rows y0..y1 (exclusive ends, inside
 // the picture) goes into, and in Batch.patches the parts of it that what it partly overlaps
@@ -183,11 +191,8 @@ int Add(Kind kind, int x0, int y0, int x1, int y1)
     if (layer != placed) Batch.patches.clear();
     const int id = NewItem(x0, y0, x1, y1);
     if (!visible) return layer;
-    for (int y = y0; y < y1; ++y) {
-        std::vector<Span>& row = Batch.rows[y];
-        if (row.empty()) Batch.rowsUsed.push_back(y);
-        row.push_back({x0, x1, layer, id, kind});
-    }
+    for (int y = y0; y < y1; ++y)
+        Remember(y, {x0, x1, layer, id, kind});
     return layer;
 }
 
@@ -210,9 +215,7 @@ void AddPatches(const float rgba[4])
     for (const Patch& p : Batch.patches) {
         const int above = Open(std::max(p.above, PatchLayer(p.row, p.x0, p.x1)));
         const int id = NewItem(p.x0, p.row, p.x1, p.row + 1);
-        std::vector<Span>& row = Batch.rows[p.row];
-        if (row.empty()) Batch.rowsUsed.push_back(p.row);
-        row.push_back({p.x0, p.x1, above, id, Box});
+        Remember(p.row, {p.x0, p.x1, above, id, Box});
         AppendBox(above, float(p.x0), float(p.row), float(p.x1), float(p.row + 1), rgba);
         Batch.layers[above].ids[Box].push_back(id);
     }
@@ -377,8 +380,10 @@ void FlushDrawing()
     Batch.layerCount = 0;
     Batch.items.clear();
     Batch.shown.clear();
-    for (int y : Batch.rowsUsed)
+    for (int y : Batch.rowsUsed) {
         Batch.rows[y].clear();
+        Batch.rowUsed[y] = false;
+    }
     Batch.rowsUsed.clear();
 }
 
