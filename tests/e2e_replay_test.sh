@@ -1,7 +1,8 @@
 #!/bin/bash
 # e2e_replay_test.sh -- the replay harness as other tests and tools use it: state lines per race
 # frame, sound events, road slices, pictures of the menu and a race frame, how the key script
-# and --frames end the race, the same output on every run, and refusal of bad arguments.
+# and --frames end the race, the same output on every run, refusal of bad arguments, and Ctrl+C
+# or kill ending a long run.
 # Arguments: the build folder and the source folder.
 set -u
 BUILD=$(cd "$1" && pwd)
@@ -110,6 +111,27 @@ for args in "--keys keys.txt" "--scenery 1" "--scenery 4 --keys keys.txt" \
     RC=$?
     [ "$RC" = 2 ] || fail "'$args': exit code $RC, wanted 2"
     grep -q '^replay: ' err.txt || fail "'$args': no message"
+done
+
+# ---------------------------------------------------------------------------------------------
+echo "Ctrl+C and kill end a long replay"
+printf '100000000 U\n' >long.txt
+for sig in TERM INT; do
+    # A shell without job control starts background commands with Ctrl+C ignored.
+    env --default-signal=INT "$REPLAY" --scenery 1 --keys long.txt --frames 100000000 \
+        >/dev/null 2>err.txt &
+    PID=$!
+    sleep 1
+    kill -s $sig $PID
+    for _ in $(seq 50); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
+    if kill -0 $PID 2>/dev/null; then
+        kill -9 $PID
+        fail "replay still running 5 s after SIG$sig"
+    fi
+    wait $PID
+    RC=$?
+    WANT=$((128 + $(kill -l $sig)))
+    [ "$RC" = "$WANT" ] || fail "SIG$sig: exit code $RC, wanted $WANT"
 done
 
 echo "PASS"

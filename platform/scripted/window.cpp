@@ -46,6 +46,9 @@ static bool StartVideo()
     if (Scripted.videoUp) return true;
     // The scripted back end never wants a screen: offscreen gives the same GL through EGL.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Ctrl+C and kill end a scripted run (a replay, a test) instead of becoming quit events that
+    // nothing here reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "scripted back end: no offscreen video: %s\n", SDL_GetError());
         return false;
