@@ -337,23 +337,24 @@ void BatchThinLine(int x1, int x2, int y, const float rgba[4], const float left[
     Added(Thin, layer, rgba, left);
 }
 
-void BatchSprite(TextureHandle texture, const float corners[4][2], const float texCoords[4][2],
+void BatchSprite(TextureHandle texture, const Corner corners[4], const Corner texCoords[4],
                  const float rgba[4], const float left[4])
 {
     // Where a corner is not a finite number, the sprite may light anything.
     int x0 = 0, x1 = Engine.displayWidth, y0 = 0, y1 = RowLimit();
-    if (std::all_of(&corners[0][0], &corners[0][0] + 8, [](float c) { return std::isfinite(c); })) {
+    if (std::all_of(corners, corners + 4,
+                    [](Corner c) { return std::isfinite(c.x) && std::isfinite(c.y); })) {
         const auto [xLow, xHigh] =
-            std::minmax({corners[0][0], corners[1][0], corners[2][0], corners[3][0]});
+            std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
         const auto [yLow, yHigh] =
-            std::minmax({corners[0][1], corners[1][1], corners[2][1], corners[3][1]});
+            std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
         PixelRange(xLow, xHigh, x1, &x0, &x1);
         PixelRange(yLow, yHigh, y1, &y0, &y1);
     }
     Layer& l = Batch.layers[Add(Sprite, x0, y0, x1, y1)];
     for (int i = 0; i < 4; ++i)
-        l.sprites.push_back({corners[i][0], corners[i][1], texCoords[i][0], texCoords[i][1],
-                             rgba[0], rgba[1], rgba[2], rgba[3]});
+        l.sprites.push_back({corners[i].x, corners[i].y, texCoords[i].x, texCoords[i].y, rgba[0],
+                             rgba[1], rgba[2], rgba[3]});
     l.spriteTextures.push_back(static_cast<GLuint>(texture));
     std::copy(left, left + 4, Batch.colourLeft);
 }

@@ -17,8 +17,12 @@ void BatchWideLine(int x1, int x2, int y, const float rgba[4], const float left[
 void BatchPoint(int x, int y, const float rgba[4], const float left[4]);
 // A 1-pixel horizontal line from x1 to x2 that lights the row above y.
 void BatchThinLine(int x1, int x2, int y, const float rgba[4], const float left[4]);
+// A corner of a quad, on the screen or in a texture.
+struct Corner {
+    float x, y;
+};
 // A sprite: the texture on the quad through the corners, tinted by rgba, alpha-tested.
-void BatchSprite(TextureHandle texture, const float corners[4][2], const float texCoords[4][2],
+void BatchSprite(TextureHandle texture, const Corner corners[4], const Corner texCoords[4],
                  const float rgba[4], const float left[4]);
 
 // Draws what is pending and puts the GL line width and point size back to the defaults where the

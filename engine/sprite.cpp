@@ -14,10 +14,6 @@
 
 namespace {
 
-struct Corner {
-    float x, y;
-};
-
 // The four corners top-left, top-right, bottom-right, bottom-left of a sprite for one effect.
 // S and C follow EffectAngle, one degree per frame.
 void EffectCorners(int effect, float x, float y, float w, float h, Corner out[4])
@@ -105,16 +101,12 @@ void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int e
     Corner corner[4];
     EffectCorners(effect, x, y, w, h, corner);
     // The texture is stored transposed (texture.cpp): s runs down the picture, t across it.
-    static constexpr float TexCoord[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    static constexpr Corner TexCoord[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 
     static constexpr float White[4] = {1, 1, 1, 1}; // the current colour a sprite leaves behind
     const float colour[4] = {r, g, b, a};
     if (BatchTakes()) {
-        const float corners[4][2] = {{corner[0].x, corner[0].y},
-                                     {corner[1].x, corner[1].y},
-                                     {corner[2].x, corner[2].y},
-                                     {corner[3].x, corner[3].y}};
-        BatchSprite(texture, corners, TexCoord, colour, White);
+        BatchSprite(texture, corner, TexCoord, colour, White);
         return;
     }
     FlushDrawing();
@@ -125,7 +117,7 @@ void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int e
     glBegin(GL_QUADS);
     glColor4fv(colour);
     for (int i = 0; i < 4; ++i) {
-        glTexCoord2f(TexCoord[i][0], TexCoord[i][1]);
+        glTexCoord2f(TexCoord[i].x, TexCoord[i].y);
         glVertex2f(corner[i].x, corner[i].y);
     }
     glEnd();

@@ -130,8 +130,7 @@ bool RaceDone() { return Flow.raceDone; }
 
 // With FROSTRALLY_RACE_REPORT set, the end of the race says how long it ran on the step clock,
 // how many frames and steps that took, how many steps' time frames too slow to catch up gave up,
-// and where the car got to: for checking the pace of
-// the real game from outside.
+// and where the car got to: for checking the pace of the real game from outside.
 static void ReportRace()
 {
     if (!std::getenv("FROSTRALLY_RACE_REPORT")) return;

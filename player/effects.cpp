@@ -207,7 +207,7 @@ void VolumeSlideMemory(ChannelState& ch, SampleBlock*, int, int, int p)
 }
 void PositionJump(ChannelState&, SampleBlock*, int, int, int p)
 {
-    Player.nextOrder = p < Player.songLength ? p : 0;
+    Player.nextOrder = p; // an order the song lacks plays as its first
     Player.nextRow = 0;
     Player.jumpThisRow = true;
 }
@@ -215,8 +215,7 @@ void SetVolume(ChannelState& ch, SampleBlock*, int, int, int p) { ch.volume = p;
 void PatternBreak(ChannelState&, SampleBlock*, int x, int y, int)
 {
     Player.nextRow = 10 * x + y;
-    if (!Player.jumpThisRow)
-        Player.nextOrder = Player.order + 1 < Player.songLength ? Player.order + 1 : 0;
+    if (!Player.jumpThisRow) Player.nextOrder = Player.order + 1;
 }
 void ExtendedFirst(ChannelState& ch, SampleBlock* smp, int x, int y, int p);
 void ExtendedLater(ChannelState& ch, SampleBlock* smp, int x, int y, int p);

@@ -284,11 +284,11 @@ void PlaceGuard(SampleBlock& s)
         s.data[end] = s.data[end - 1];
 }
 
-void DecodeSamples(InstrumentRecord& inst, const SampleBlock* headers, int count)
+void DecodeSamples(InstrumentRecord& inst, int count)
 {
     for (int i = 0; i < count; ++i) {
         SampleBlock& s = *inst.samples[i];
-        if (DataBytes(headers[i], headers[i].length) > 0 && s.length > 0) {
+        if (s.length > 0) {
             if (s.packing == PackedNibbles)
                 DecodePacked(s);
             else
@@ -324,7 +324,7 @@ bool LoadInstrument(InstrumentRecord& inst)
         if (!ReadSampleHeader(headers[i], sampleHeaderSize)) return false;
     FitSamplesToSource(headers, sampleCount);
     if (!AllocateSamples(inst, headers, sampleCount)) return false;
-    DecodeSamples(inst, headers, sampleCount);
+    DecodeSamples(inst, sampleCount);
     return true;
 }
 

@@ -315,7 +315,9 @@ inline std::uint32_t OutputMagnitude(std::int64_t x, std::uint32_t master)
     return (q * master) >> 15;
 }
 
-void ConvertPortable(const std::int64_t* mix, std::int16_t* out, int count, std::uint32_t master,
+// The mix of either width (the full sums or the partial ones) to output values.
+template <class Sum>
+void ConvertPortable(const Sum* mix, std::int16_t* out, int count, std::uint32_t master,
                      std::uint32_t sum[2])
 {
     for (int i = 0; i < count; ++i) {
@@ -394,16 +396,6 @@ __attribute__((target("avx2"))) void FoldAvx2(std::int64_t* mix, const std::int3
 }
 #endif
 
-void ConvertPartialPortable(const std::int32_t* mix, std::int16_t* out, int count,
-                            std::uint32_t master, std::uint32_t sum[2])
-{
-    for (int i = 0; i < count; ++i) {
-        std::uint32_t q = OutputMagnitude(mix[i], master);
-        sum[i & 1] += q;
-        out[i] = static_cast<std::int16_t>(mix[i] < 0 ? -std::int32_t(q) : std::int32_t(q));
-    }
-}
-
 #if defined(__x86_64__)
 // Eight 32-bit mix values to eight outputs in 32-bit lanes, the arithmetic of OutputLanes.
 __attribute__((target("avx2"))) inline __m256i OutputLanes32(__m256i x, __m256i master,
@@ -439,7 +431,7 @@ __attribute__((target("avx2"))) void ConvertPartialAvx2(const std::int32_t* mix,
     _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
     sum[0] += lanes[0] + lanes[2] + lanes[4] + lanes[6];
     sum[1] += lanes[1] + lanes[3] + lanes[5] + lanes[7];
-    ConvertPartialPortable(mix + i, out + i, count - i, master, sum);
+    ConvertPortable(mix + i, out + i, count - i, master, sum);
 }
 #endif
 
@@ -460,7 +452,8 @@ struct Path {
     PartialConverter convertPartial;
 };
 constexpr Path Portable = {SegmentPortable<std::int64_t>, SegmentPortable<std::int32_t>,
-                           FoldPortable, ConvertPortable, ConvertPartialPortable};
+                           FoldPortable, ConvertPortable<std::int64_t>,
+                           ConvertPortable<std::int32_t>};
 #if defined(__x86_64__)
 constexpr Path Avx512 = {SegmentAvx2<std::int64_t>, SegmentAvx512, FoldAvx2, ConvertAvx2,
                          ConvertPartialAvx2};

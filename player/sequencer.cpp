@@ -178,7 +178,7 @@ void NextRowOfTheSong()
     } else if (Shared.playOnce.load(std::memory_order_relaxed)) {
         Player.endPending = true; // the last row still plays out
     } else {
-        Player.nextOrder = Player.restart < Player.songLength ? Player.restart : 0;
+        Player.nextOrder = Player.restart;
         Player.nextRow = 0;
     }
 }
@@ -191,6 +191,7 @@ void MoveToNextRow()
         Player.nextOrder = static_cast<int>(request >> 16);
         Player.nextRow = static_cast<int>(request & 0xFFFF);
     }
+    // An order the song lacks, wherever it came from, plays as the song's first.
     if (Player.nextOrder >= 0)
         Player.order = Player.nextOrder < Player.songLength ? Player.nextOrder : 0;
     if (Player.nextRow >= 0) Player.row = Player.nextRow;

@@ -7,23 +7,14 @@ set -u
 BUILD=$(cd "$1" && pwd)
 SOURCE=$(cd "$2" && pwd)
 . "$SOURCE/tests/helpers/x11.sh"
+. "$SOURCE/tests/helpers/game.sh"
 
-GAME=$BUILD/game/frostrally
-TITLE='.:frostrally:. .:VRK^TSL:.'
-[ -x "$GAME" ] || fail "no game at $GAME"
-export SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2
-export FROSTRALLY_RACE_REPORT=1
+export LP_NUM_THREADS=2 FROSTRALLY_RACE_REPORT=1
 
 start_xvfb 1024x768x24
 "$GAME" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
 GAME_PID=$!
-BOX=$(wait_window "$TITLE" '[0-9]+x[0-9]+\+' 15) || fail "no full-screen question"
-for _ in $(seq 30); do
-    sleep 0.3
-    xdotool key --window "$BOX" Escape 2>/dev/null
-    sleep 0.2
-    windows_titled "$TITLE" | grep -q "^$BOX " || break
-done
+answer "$TITLE" Escape
 WIN=$(wait_window "$TITLE" '800x600\+' 15) || fail "no game window"
 xdotool windowfocus --sync "$WIN" 2>/dev/null
 sleep 0.5
@@ -42,7 +33,7 @@ REPORT=$(grep '^frostrally: race of' "$E2E_TMP/err") || { cat "$E2E_TMP/err" >&2
 echo "$REPORT"
 read -r SECONDS_RUN FRAMES STEPS DROPPED < <(echo "$REPORT" |
     sed -E 's/.*race of ([0-9.]+) s: ([0-9]+) frames, ([0-9]+) steps, ([0-9]+) dropped.*/\1 \2 \3 \4/')
-python3 - "$SECONDS_RUN" "$FRAMES" "$STEPS" "$DROPPED" "$START" "$END" <<'EOF' || fail "pace: $REPORT"
+"$py" - "$SECONDS_RUN" "$FRAMES" "$STEPS" "$DROPPED" "$START" "$END" <<'EOF' || fail "pace: $REPORT"
 import sys
 seconds, frames, steps, dropped, start, end = (float(v) for v in sys.argv[1:])
 wall = end - start

@@ -141,13 +141,8 @@ stop_xvfb
 # defaults here (no sound card), and what they would say stays off the terminal.
 for screen in "1280x1024x8" "1024x768x24 -extension GLX"; do
     echo "no OpenGL: $screen"
-    stop_xvfb
-    rm -f "$E2E_TMP/display"
     # shellcheck disable=SC2086
-    Xvfb -displayfd 3 -screen 0 $screen -nolisten tcp 3>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
-    XVFB_PID=$!
-    for _ in $(seq 100); do [ -s "$E2E_TMP/display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+    start_xvfb $screen
     env -u ALSOFT_DRIVERS -u SDL_AUDIODRIVER "$GAME" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
     GAME_PID=$!
     answer "$TITLE" Escape

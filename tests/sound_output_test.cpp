@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/little_endian.h"
 #include "platform/platform.h"
 #include "tests/helpers/wav_image.h"
 
@@ -57,21 +58,17 @@ Capture ReadCapture(const std::string& path)
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
         b.insert(b.end(), buf, buf + n);
     std::fclose(f);
-    auto le32 = [&](std::size_t p) {
-        return std::uint32_t{b[p]} | std::uint32_t{b[p + 1]} << 8 | std::uint32_t{b[p + 2]} << 16 |
-               std::uint32_t{b[p + 3]} << 24;
-    };
     for (std::size_t pos = 12; pos + 8 <= b.size();) {
-        std::uint32_t length = le32(pos + 4);
+        std::uint32_t length = ReadLE32(&b[pos + 4]);
         if (std::memcmp(&b[pos], "fmt ", 4) == 0) {
-            EXPECT_EQ(b[pos + 10] | b[pos + 11] << 8, 2) << "stereo";
-            EXPECT_EQ(b[pos + 22] | b[pos + 23] << 8, 16) << "16-bit";
+            EXPECT_EQ(ReadLE16(&b[pos + 10]), 2) << "stereo";
+            EXPECT_EQ(ReadLE16(&b[pos + 22]), 16) << "16-bit";
         }
         if (std::memcmp(&b[pos], "data", 4) == 0) {
             std::size_t end = std::min<std::size_t>(b.size(), pos + 8 + length);
             for (std::size_t p = pos + 8; p + 4 <= end; p += 4) {
-                c.left.push_back(static_cast<std::int16_t>(b[p] | b[p + 1] << 8) / 32768.0);
-                c.right.push_back(static_cast<std::int16_t>(b[p + 2] | b[p + 3] << 8) / 32768.0);
+                c.left.push_back(static_cast<std::int16_t>(ReadLE16(&b[p])) / 32768.0);
+                c.right.push_back(static_cast<std::int16_t>(ReadLE16(&b[p + 2])) / 32768.0);
             }
         }
         pos += 8 + length + (length & 1);

@@ -92,7 +92,7 @@ for i in $(seq 600); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-kill -KILL "$pid" 2>/dev/null # SDL turns SIGTERM into an event the harness ignores
+kill -KILL "$pid" 2>/dev/null # gone at once; what it leaves goes with the folder
 wait "$pid" 2>/dev/null
 pid=
 [ "$grown" = yes ] || fail "replay --audio wrote nothing while the race ran"

@@ -26,6 +26,7 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
+#include "platform/little_endian.h"
 #include "platform/platform.h"
 #include "platform/scripted/script.h"
 #include "tools/shared/number.h"
@@ -273,11 +274,11 @@ static void DrainAudio()
 {
     if (!Replay.audio) return;
     const std::vector<std::int16_t>& samples = ScriptCapturedAudio();
-    std::vector<std::uint8_t> bytes(2 * samples.size());
-    for (std::size_t i = 0; i < samples.size(); i++) {
-        bytes[2 * i] = static_cast<std::uint8_t>(samples[i]);
-        bytes[2 * i + 1] = static_cast<std::uint8_t>(samples[i] >> 8);
-    }
+    static std::vector<std::uint8_t> bytes; // kept from frame to frame
+    bytes.resize(2 * samples.size());
+    std::uint8_t* p = bytes.data();
+    for (std::int16_t sample : samples)
+        p = PutLE(p, static_cast<std::uint16_t>(sample), 2);
     WriteOutput(Replay.audioOut, bytes.data(), bytes.size());
     Replay.audioFrames += samples.size() / 2;
     ScriptClearCapturedAudio();

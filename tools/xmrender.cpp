@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         pending += n;
         frames += n;
         bool last = !going || frames >= wanted;
-        if (block == RingBlocks - 1 || last || n < BlockFrames) {
+        if (block == RingBlocks - 1 || last) {
             std::size_t from = static_cast<std::size_t>(BlockFrames) * block + n - pending;
             if (!WriteOutput(out, OutputRing() + 2 * from, 4 * pending)) break;
             pending = 0;

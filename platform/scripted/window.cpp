@@ -200,7 +200,7 @@ void PresentFrame()
     // frame after frame, each with its memory: every frame is finished before the next begins,
     // as presenting to a window does.
     if (Scripted.context) {
-        static const auto finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+        static const auto finish = reinterpret_cast<void (*)()>(GLFunction("glFinish"));
         if (finish) finish();
     }
     Scripted.presented++;

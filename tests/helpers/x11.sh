@@ -17,12 +17,13 @@ fail() {
     exit 1
 }
 
-# start_xvfb WxHxD: an X server of our own; the display number comes back through fd 3, which
-# stays reliable with many servers starting at once.
+# start_xvfb WxHxD [OPTION...]: an X server of our own, given the options after the screen;
+# the display number comes back through fd 3, which stays reliable with many servers starting
+# at once.
 start_xvfb() {
     stop_xvfb
     rm -f "$E2E_TMP/display"
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "$@" -nolisten tcp 3>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
     XVFB_PID=$!
     for _ in $(seq 100); do
         if [ -s "$E2E_TMP/display" ]; then
