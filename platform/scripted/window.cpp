@@ -235,3 +235,9 @@ int QueryKey(VirtualKey key)
     Keys.wentDown[key] = false;
     return result;
 }
+
+void ForgetKeyPresses()
+{
+    for (bool& latched : Keys.wentDown)
+        latched = false;
+}
