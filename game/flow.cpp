@@ -50,6 +50,8 @@ void StartUp()
     InitEngine();
     InitSound();
     OpenDisplay(ScreenWidth, ScreenHeight, WindowTitle);
+    // The key that answered a message box is no choice in the menu.
+    ForgetKeyPresses();
     InitFontTable();
     AllocateTrack();
     LoadAssets();
@@ -84,6 +86,8 @@ void SetUpScenery()
 
 void StartRace()
 {
+    // Keys pressed in the menu do not count in the race; a key still held does.
+    ForgetKeyPresses();
     StartSound(EngineSound, true);
     const std::uint8_t* module = nullptr;
     std::size_t size = 0;

@@ -123,6 +123,9 @@ enum VirtualKey {
 // keys as well: D-pad and left stick the arrows, right trigger Up, left trigger Down, A and
 // Start Return, Back Escape, X, Y and B the keys 1, 2 and 3.
 int QueryKey(VirtualKey key);
+// Presses made before now no longer count: every key's went-down-since-the-last-query report is
+// cleared; a key held now still counts.
+void ForgetKeyPresses();
 
 // A virtual game controller, for tests of the real game's back end (SDL's virtual joystick; no
 // device is needed and no video either).

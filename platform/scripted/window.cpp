@@ -232,3 +232,9 @@ int QueryKey(VirtualKey key)
     Keys.wentDown[key] = false;
     return result;
 }
+
+void ForgetKeyPresses()
+{
+    for (bool& latched : Keys.wentDown)
+        latched = false;
+}

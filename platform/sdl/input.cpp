@@ -215,3 +215,11 @@ int QueryKey(VirtualKey key)
     Input.wentDown[key] = false;
     return result;
 }
+
+void ForgetKeyPresses()
+{
+    // The state is pumped first, so that a press still in SDL's queue is forgotten too.
+    if (VideoUp() || Input.padsUp) SDL_PumpEvents();
+    for (bool& latched : Input.wentDown)
+        latched = false;
+}
