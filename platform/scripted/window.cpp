@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/clock.h"
 #include "platform/common/sdl_video.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/messagebox.h"
 #include "platform/scripted/script.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------------------------------------
 // State
