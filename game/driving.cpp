@@ -5,7 +5,8 @@
 // fractional constants are the floats nearest to their decimal values (0.994f, not 0.994), so
 // that a race replays the same frame for frame.
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/sound.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants

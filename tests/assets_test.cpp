@@ -11,8 +11,11 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
+#include "platform/image.h"
 #include "platform/little_endian.h"
-#include "platform/platform.h"
+#include "platform/resources.h"
+#include "platform/sound.h"
+#include "platform/testhooks.h"
 #include "tests/helpers/gl_fixture.h"
 
 namespace {

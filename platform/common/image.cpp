@@ -3,7 +3,7 @@
 // SDL's BMP reader does the decoding (palettes, 4/8/24 bits, bottom-up and top-down rows, row
 // padding); this file keeps the numbered store, turns every pixel into 0x00BBGGRR and copies
 // rectangles. Main thread only.
-#include "platform/platform.h"
+#include "platform/image.h"
 
 #include <SDL.h>
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/program.h"
 
 static struct {
     int argc = 0;

@@ -18,7 +18,8 @@
 #include "platform/common/quiet.h"
 #include "platform/common/wavefile.h"
 #include "platform/little_endian.h"
-#include "platform/platform.h"
+#include "platform/sound.h"
+#include "platform/testhooks.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants and state

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/clock.h"
 #include "platform/common/sdl_video.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/messagebox.h"
 #include "platform/scripted/script.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -231,4 +234,10 @@ int QueryKey(VirtualKey key)
     int result = (Keys.held[key] ? 1 : 0) | (Keys.wentDown[key] ? 2 : 0);
     Keys.wentDown[key] = false;
     return result;
+}
+
+void ForgetKeyPresses()
+{
+    for (bool& latched : Keys.wentDown)
+        latched = false;
 }

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "platform/common/quiet.h"
-#include "platform/platform.h"
+#include "platform/waveout.h"
 
 namespace {
 

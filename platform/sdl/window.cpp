@@ -9,8 +9,9 @@
 #include <cstring>
 
 #include "platform/common/sdl_video.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/sdl/video.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------------------------------------
 // State

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/waveout.h"
 
 static bool Fail(Output& out, int error)
 {
