@@ -10,8 +10,11 @@
 //     (one frame's bytes per presented frame);
 //   sound effects: platform/openal/sound.cpp or platform/null/sound.cpp (silent).
 // platform/common holds what every run shares: the program, clock, images, resources, text and
-// the WAV format. Nothing outside platform/ can include SDL or OpenAL: the build keeps their
-// headers from every other library.
+// the WAV format; platform/posix what only the Linux edition has (signals, the sound libraries'
+// messages). The Windows edition (cmake/mingw-w64.cmake) has platform/win32 for the real game's
+// back ends (Win32 window and WGL, GetAsyncKeyState and XInput, winmm, DirectSound, console
+// requests) and a hidden window for the scripted one. Nothing outside platform/ can include
+// SDL or OpenAL: the build keeps their headers from every other library.
 #pragma once
 
 #include <cstddef>
@@ -123,6 +126,9 @@ enum VirtualKey {
 // keys as well: D-pad and left stick the arrows, right trigger Up, left trigger Down, A and
 // Start Return, Back Escape, X, Y and B the keys 1, 2 and 3.
 int QueryKey(VirtualKey key);
+// Presses made before now no longer count: every key's went-down-since-the-last-query report is
+// cleared; a key held now still counts.
+void ForgetKeyPresses();
 
 // A virtual game controller, for tests of the real game's back end (SDL's virtual joystick; no
 // device is needed and no video either).

@@ -15,10 +15,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/common/quiet.h"
 #include "platform/common/wavefile.h"
 #include "platform/little_endian.h"
 #include "platform/platform.h"
+#include "platform/posix/quiet.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants and state

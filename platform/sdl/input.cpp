@@ -3,8 +3,8 @@
 // between two frames is lost
 #include <initializer_list>
 
-#include "platform/common/sdl_video.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_video.h"
 #include "platform/sdl/video.h"
 
 // ---------------------------------------------------------------------------------------------
