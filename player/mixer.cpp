@@ -676,8 +676,9 @@ void UpdateVoice(ChannelState& ch, SampleBlock* sample)
     if (ch.volume < 0) ch.volume = 0;
     if (ch.volume > 64) ch.volume = 64;
     if (ch.flags & FlagVolume) {
-        std::int32_t f =
-            (ch.volume + ch.volumeOffset) * ch.volumeEnv.value * Player.globalVolume * 255;
+        // A tremolo swing below silence is silence, not the sample played inverted.
+        std::int32_t level = std::max(ch.volume + ch.volumeOffset, 0);
+        std::int32_t f = level * ch.volumeEnv.value * Player.globalVolume * 255;
         v.volume = static_cast<std::int32_t>((std::int64_t{f} * ch.fadeout) >> VoiceVolumeShift);
         SetTargets(v);
     }

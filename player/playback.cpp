@@ -12,7 +12,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/waveout.h"
 #include "player/player.h"
 #include "player/song.h"
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/little_endian.h"
-#include "platform/platform.h"
 #include "player/song.h"
 #include "tests/helpers/builtin_music.h"
 

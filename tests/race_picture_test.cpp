@@ -14,7 +14,7 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/scripted/script.h"
 
 namespace {

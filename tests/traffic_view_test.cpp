@@ -7,7 +7,6 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
-#include "platform/platform.h"
 #include "tests/helpers/rgb_frame.h"
 
 namespace {

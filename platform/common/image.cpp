@@ -2,7 +2,7 @@
 //
 // The BMP reader (bmp.cpp) does the decoding; this file keeps the numbered store and copies
 // rectangles. Main thread only.
-#include "platform/platform.h"
+#include "platform/image.h"
 
 #include <algorithm>
 #include <cstdint>

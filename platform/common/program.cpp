@@ -1,7 +1,7 @@
 // program.cpp -- the command line and the end of the program through the final clean-up
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/program.h"
 
 static struct {
     int argc = 0;

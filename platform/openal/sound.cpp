@@ -17,8 +17,9 @@
 
 #include "platform/common/wavefile.h"
 #include "platform/little_endian.h"
-#include "platform/platform.h"
 #include "platform/posix/quiet.h"
+#include "platform/sound.h"
+#include "platform/testhooks.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants and state

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "platform/platform.h"
+#include "platform/program.h"
 
 // Written by the signal handler, read by the main thread: lock-free words only.
 static std::atomic<int> PendingSignal{0};

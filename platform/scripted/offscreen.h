@@ -2,7 +2,7 @@
 // compatibility context (SDL's offscreen driver on Linux, a hidden window on Windows)
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/window.h"
 
 // Opens the surface, width x height pixels, double-buffered, 8 bits per colour and a 16-bit
 // depth buffer. False, with one line on stderr, when it cannot.

@@ -1,7 +1,10 @@
 // window.cpp -- the scripted window facility: an offscreen surface with a real OpenGL
 // compatibility context (offscreen.h), scripted keys, message boxes that are answered without
 // being shown, and presenting without any frame pacing.
-#include "platform/platform.h"
+#include "platform/window.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/messagebox.h"
 #include "platform/scripted/offscreen.h"
 #include "platform/scripted/script.h"
 
@@ -187,4 +190,10 @@ int QueryKey(VirtualKey key)
     int result = (Keys.held[key] ? 1 : 0) | (Keys.wentDown[key] ? 2 : 0);
     Keys.wentDown[key] = false;
     return result;
+}
+
+void ForgetKeyPresses()
+{
+    for (bool& latched : Keys.wentDown)
+        latched = false;
 }

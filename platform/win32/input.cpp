@@ -7,7 +7,8 @@
 
 #include <initializer_list>
 
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/testhooks.h"
 #include "platform/win32/video.h"
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // messagebox.cpp -- the Windows edition's modal message boxes, shown with no owner window
-#include "platform/platform.h"
+#include "platform/messagebox.h"
+#include "platform/program.h"
 #include "platform/win32/video.h"
 
 static int ShowBox(const char* caption, const char* text, UINT type)

@@ -6,9 +6,10 @@
 
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/common/pacer.h"
-#include "platform/platform.h"
 #include "platform/win32/video.h"
+#include "platform/window.h"
 
 static double Now()
 {

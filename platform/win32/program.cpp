@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/win32/system.h"
 
 // The console's handler runs on a thread of its own; the main thread reads the request.

@@ -18,7 +18,8 @@
 #include <cstring>
 
 #include "platform/common/wavefile.h"
-#include "platform/platform.h"
+#include "platform/sound.h"
+#include "platform/testhooks.h"
 
 namespace {
 
@@ -188,7 +189,12 @@ bool QuerySoundState(int number, float* gain, float* pitch, bool* playing, bool*
     slot->buffer->GetVolume(&volume);
     slot->buffer->GetFrequency(&frequency);
     slot->buffer->GetStatus(&status);
-    Put(gain, volume <= DSBVOLUME_MIN ? 0.0 : std::pow(10.0, volume / 2000.0));
+    // The buffer holds the volume in whole hundredths of a decibel: when that is the volume's
+    // own rounding, its gain is the volume's, else what the buffer's attenuation comes to.
+    if (volume == Attenuation(slot->volume))
+        Put(gain, slot->volume / 100.0);
+    else
+        Put(gain, volume <= DSBVOLUME_MIN ? 0.0 : std::pow(10.0, volume / 2000.0));
     Put(pitch, static_cast<double>(frequency) / slot->recordedRate);
     Put(playing, (status & DSBSTATUS_PLAYING) != 0);
     Put(looping, (status & DSBSTATUS_LOOPING) != 0);

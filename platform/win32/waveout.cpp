@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/waveout.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/win32/video.h"
 #include "platform/win32/wgl.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------------------------------------
 // State

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/waveout.h"
 
 #ifdef _WIN32
 #include "platform/win32/system.h"

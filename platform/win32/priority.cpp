@@ -1,10 +1,10 @@
-// clock.cpp -- thread priority for the Windows edition (time and sleeping: common/clock.cpp)
+// priority.cpp -- the priority of the thread that fills the Windows edition's wave output
 #include "platform/win32/system.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/waveout.h"
 
 void RaiseThreadPriority()
 {
