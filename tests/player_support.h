@@ -13,6 +13,7 @@
 #include "player/module.h"
 #include "player/song.h"
 #include "player/trace.h"
+#include "tests/helpers/mix_voices.h"
 #include "tools/xm/xm_writer.h"
 
 // One trace line, by field name.
