@@ -7,6 +7,7 @@
 #include "platform/image.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h> // the cube-map names: a GL 1.1 gl.h lacks them
 #include <GL/glu.h>
 
 #include <cstddef>

@@ -44,14 +44,6 @@ constexpr float CarX = 318, CarY = 450, CarSize = 170;
 
 float Store(double value) { return static_cast<float>(value); }
 
-// The record under the car; outside the array (or before it exists) a straight, level one.
-const TrackSegment& RecordAt(int index)
-{
-    static const TrackSegment Flat{};
-    if (!Track || index < 0 || index >= TrackCapacity) return Flat;
-    return Track[index];
-}
-
 // Every pressed key applies, so opposite keys cancel. The sideways moves use last frame's speed.
 void ApplyKeys(GameState& g)
 {
@@ -153,7 +145,7 @@ void DriveCar()
     GameState& g = Game;
     ApplyKeys(g);
     Advance(g);
-    const TrackSegment& here = RecordAt(g.segmentIndex);
+    const TrackSegment& here = TrackAt(g.segmentIndex);
     DriftSideways(g, here);
     Roll(g, here);
     HeatOilAndSkid(g);

@@ -73,6 +73,15 @@ struct GameState {
 extern GameState Game;
 extern TrackSegment* Track; // TrackCapacity records, allocated zero-filled at start-up
 
+// The one way to read a record: the record at index, or outside the array (and before it is
+// allocated) a record of zeros, as every record beyond the generated track is: no bend, no
+// slope, no width, nothing placed on it. The writers (generator, traffic) keep inside the array.
+extern const TrackSegment ZeroSegment;
+inline const TrackSegment& TrackAt(std::int32_t index)
+{
+    return Track && index >= 0 && index < TrackCapacity ? Track[index] : ZeroSegment;
+}
+
 // Allocates the zero-filled track array (once) and sets trackLength 1, scenery 1.
 void AllocateTrack();
 void ReleaseTrack();

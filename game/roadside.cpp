@@ -160,7 +160,7 @@ void DrawRoadsideObjects(const RoadSlice& slice, float spriteShade)
     const int scenery = Game.scenery;
     if (scenery < CountryRoad || scenery > Mountain) return;
     const Slice s{slice.centreX, slice.screenY, slice.scale, spriteShade};
-    const TrackSegment& seg = Track[slice.segment];
+    const TrackSegment& seg = TrackAt(slice.segment);
     const std::int32_t halfWidth = slice.halfWidth;
 
     DrawGround(s, scenery, slice.sliceIndex);

@@ -7,6 +7,7 @@
 
 GameState Game;
 TrackSegment* Track = nullptr;
+const TrackSegment ZeroSegment{};
 
 void AllocateTrack()
 {

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/common/quiet.h"
 #include "platform/common/wavefile.h"
 #include "platform/little_endian.h"
+#include "platform/posix/quiet.h"
 #include "platform/sound.h"
 #include "platform/testhooks.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/common/quiet.h"
+#include "platform/posix/quiet.h"
 #include "platform/waveout.h"
 
 namespace {
