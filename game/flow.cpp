@@ -4,7 +4,13 @@
 #include <cstdlib>
 
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/image.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/resources.h"
+#include "platform/sound.h"
+#include "platform/window.h"
 #include "player/player.h"
 
 // ---------------------------------------------------------------------------------------------

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
 #include "platform/scripted/script.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -3,9 +3,11 @@
 // between two frames is lost
 #include <initializer_list>
 
-#include "platform/common/sdl_video.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/sdl/sdl_video.h"
 #include "platform/sdl/video.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants and state

@@ -1,5 +1,5 @@
 // quiet.cpp -- keeping the sound libraries' own messages off the terminal
-#include "platform/common/quiet.h"
+#include "platform/posix/quiet.h"
 
 #include <dlfcn.h>
 
