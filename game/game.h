@@ -88,6 +88,20 @@ void ReleaseTrack();
 // Puts the whole race state back to its process-start values (for tests).
 void ResetGameState();
 
+// The traffic cars that the road walk has met on their segment's far slice and not drawn yet
+// (roadside.cpp): each waits for the first slice at or nearer than its place on the road.
+struct WaitingTrafficCar {
+    std::int32_t segment;
+    float position; // its trafficPos: track units from the segment's near end
+    std::int32_t offset;
+};
+constexpr int MostWaitingTrafficCars = 8; // the game has two
+struct WaitingTraffic {
+    WaitingTrafficCar cars[MostWaitingTrafficCars];
+    int count;
+};
+extern WaitingTraffic Waiting; // emptied by ResetGameState and at the end of every walk
+
 // ---------------------------------------------------------------------------------------------
 // Textures of the race (assets.cpp)
 
@@ -124,7 +138,8 @@ void ShutDown();
 // One horizontal slice of the road as the road walk hands it to DrawRoadSlice: the track
 // record it shows, its centre column and row, half the road's width in track units, the scale
 // of a track unit in pixels, the record's stripe and marking, and the walk step (0 nearest the
-// car). farEnd marks the farthest slice of its record, which also draws the record's sprites.
+// car). farEnd marks the farthest slice of its record, which also draws the record's sprites;
+// position is where along its record the slice lies, in track units from the near end.
 struct RoadSlice {
     std::int32_t segment;
     float centreX;
@@ -135,6 +150,7 @@ struct RoadSlice {
     std::int32_t marking;
     std::int32_t sliceIndex;
     bool farEnd;
+    float position = 0.0f;
 };
 
 // Hooks for the replay harness and the tests to record what the race did; nullptr in the game.
@@ -192,12 +208,13 @@ void MoveTraffic();
 
 void DrawRoad();
 void DrawRoadSlice(const RoadSlice& slice);
-// The sprites of the slice's record, darkened by spriteShade. Its traffic car waits for
-// DrawWaitingTrafficCars(row), which draws the waiting cars whose bottom edge lies at or above
-// a row: DrawRoadSlice calls it with its row before drawing, DrawRoad after the nearest slice
-// with a row below the screen.
+// The sprites of the slice's record, darkened by spriteShade. Its traffic car waits in Waiting
+// for DrawWaitingTrafficCars(slice), which draws every waiting car whose place the slice has
+// reached, standing on that slice: DrawRoadSlice calls it before drawing its slice, so that
+// only what lies in front of the car covers it. A car the walk never reaches stands behind the
+// nearest slice, below the screen, and is not drawn.
 void DrawRoadsideObjects(const RoadSlice& slice, float spriteShade);
-void DrawWaitingTrafficCars(float row);
+void DrawWaitingTrafficCars(const RoadSlice& slice);
 
 // ---------------------------------------------------------------------------------------------
 // Dashboard (dashboard.cpp)

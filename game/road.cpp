@@ -77,9 +77,9 @@ void DrawRoad()
         const TrackSegment& shown = TrackAt(walkSegment);
         const float centreX = float(RoundEven(double(offsetX) - lp + CentreColumn));
         DrawRoadSlice({walkSegment, centreX, shown.width / 2, float(row + RowOffset), scale,
-                       shown.stripe, shown.marking, k, farEnd});
+                       shown.stripe, shown.marking, k, farEnd, subPos});
         // The far half of the road is drawn while the near half is worked out.
         if (k == WalkSteps / 2) SendDrawing();
     }
-    DrawWaitingTrafficCars(HUGE_VALF); // cars standing below the nearest slice
+    Waiting.count = 0; // cars behind the nearest slice: behind the player, below the screen
 }

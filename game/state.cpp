@@ -8,6 +8,7 @@
 GameState Game;
 TrackSegment* Track = nullptr;
 const TrackSegment ZeroSegment{};
+WaitingTraffic Waiting;
 
 void AllocateTrack()
 {
@@ -28,6 +29,7 @@ void ReleaseTrack()
 void ResetGameState()
 {
     Game = GameState{};
+    Waiting = WaitingTraffic{};
     if (Track) std::memset(Track, 0, TrackCapacity * sizeof(TrackSegment));
 }
 
