@@ -9,6 +9,7 @@
 #include "engine/batch.h"
 #include "engine/engine.h"
 #include "engine/target.h"
+#include "engine/watch.h"
 #include "platform/messagebox.h"
 #include "platform/program.h"
 #include "platform/window.h"
@@ -93,6 +94,7 @@ void Begin2D()
     glLoadIdentity();
     TransformChanged(true);
     glDisable(GL_DEPTH_TEST);
+    Watch({.kind = DrawingCall::Begin2D});
 }
 
 void SendDrawing()
