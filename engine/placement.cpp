@@ -43,17 +43,13 @@ struct {
     int layerCount = 0;
     std::vector<PixelRect> items; // what each waiting item may light, clipped to the picture
     std::vector<char> shown;      // of each item
+    std::vector<int> covered;     // the items the primitive being placed covers whole
     std::vector<Patch> patches;   // of the last primitive placed
     std::size_t nextPatch = 0;
     std::vector<std::vector<Span>> rows; // the spans of each row of the picture
     std::vector<int> rowsUsed;           // the rows that may hold spans, each once
     std::vector<char> rowUsed;
 } Placing;
-
-bool Overlap(const Span& s, int x0, int x1)
-{
-    return s.x1 > x0 && s.x0 < x1 && Placing.shown[s.id];
-}
 
 int NewItem(const PixelRect& pixels)
 {
@@ -69,8 +65,9 @@ void RecordSpan(int y, const Span& span)
     Placing.rows[y].push_back(span);
 }
 
-// The layer a primitive of `kind` over `r` (inside the picture) goes into, dropping what it
-// covers whole; in Placing.patches the parts of it that what it partly overlaps needs again.
+// The layer a primitive of `kind` over `r` (inside the picture) goes into; in Placing.covered
+// what it covers whole, in Placing.patches the parts of it that what it partly overlaps needs
+// again.
 int LayerFor(PrimitiveKind kind, const PixelRect& r)
 {
     int layer = 0;
@@ -85,7 +82,7 @@ int LayerFor(PrimitiveKind kind, const PixelRect& r)
             const PixelRect& item = Placing.items[s.id];
             if (Exact(kind) && s.kind != SpriteKind && item.x0 >= r.x0 && item.x1 <= r.x1 &&
                 item.y0 >= r.y0 && item.y1 <= r.y1)
-                Placing.shown[s.id] = false;
+                Placing.covered.push_back(s.id);
             else if (s.kind <= kind)
                 layer = std::max(layer, s.layer);
             else if (Exact(kind) && !(s.kind == SpriteKind && s.x0 <= r.x0 && s.x1 >= r.x1))
@@ -98,16 +95,6 @@ int LayerFor(PrimitiveKind kind, const PixelRect& r)
     }
     // A patch below the primitive itself would only draw the same pixels again.
     std::erase_if(Placing.patches, [&](const Patch& p) { return p.above <= layer; });
-    return layer;
-}
-
-// The layer of a patch over columns x0..x1 of a row: at or above every box it overlaps, above
-// everything else.
-int PatchLayerFor(int row, int x0, int x1)
-{
-    int layer = 0;
-    for (const Span& s : Placing.rows[row])
-        if (Overlap(s, x0, x1)) layer = std::max(layer, s.layer + (s.kind == BoxKind ? 0 : 1));
     return layer;
 }
 
@@ -185,12 +172,17 @@ Placement PlacePrimitive(Footprint footprint)
     r.y0 = std::max(r.y0, 0);
     r.y1 = std::min(r.y1, Placing.height);
     const bool visible = r.x0 < r.x1 && r.y0 < r.y1;
+    Placing.covered.clear();
     Placing.patches.clear();
     Placing.nextPatch = 0;
     const int placed = visible ? LayerFor(footprint.kind, r) : 0;
-    // With no layer left, what is waiting is drawn first and needs no patches. Should a patch
-    // find no layer left, the same happens, and the patch, after the primitive and what it
-    // overlaps, is still right.
+    // With no layer left, what is waiting is drawn first, the primitive's drops and patches left
+    // out: every batch drawn leaves the picture as the primitives in it drawn in order would.
+    // Should a patch find no layer left, the same happens, and the patch, after the primitive and
+    // what it overlaps, is still right.
+    if (placed < PlacementLayers)
+        for (int id : Placing.covered)
+            Placing.shown[std::size_t(id)] = false;
     const int layer = MakeRoom(placed);
     if (layer != placed) Placing.patches.clear();
     const int id = NewItem(r);
@@ -204,7 +196,10 @@ bool PlaceNextPatch(Placement* patch, PixelRect* pixels)
 {
     if (Placing.nextPatch >= Placing.patches.size()) return false;
     const Patch p = Placing.patches[Placing.nextPatch++];
-    const int layer = MakeRoom(std::max(p.above, PatchLayerFor(p.row, p.x0, p.x1)));
+    // Above the item it is for, which puts it above everything else it overlaps: above all that
+    // it overlaps of the primitive's own kind or a kind drawn before, for the primitive is; and
+    // where it overlaps another item of a later kind, that item has a patch of its own above it.
+    const int layer = MakeRoom(p.above);
     *pixels = {p.x0, p.row, p.x1, p.row + 1};
     const int id = NewItem(*pixels);
     RecordSpan(p.row, {p.x0, p.x1, layer, id, BoxKind});

@@ -60,7 +60,7 @@ Placement PlacePrimitive(Footprint footprint);
 // itself a waiting item. False when there is none left.
 bool PlaceNextPatch(Placement* patch, PixelRect* pixels);
 // Whether a waiting item is still to be drawn: false once a later primitive that lights exactly
-// its rectangle has covered it whole.
+// its rectangle has covered it whole. A sprite is never dropped (batch.cpp draws every sprite).
 bool IsShown(int id);
 // The layers in use, 0 when nothing waits.
 int LayerCount();

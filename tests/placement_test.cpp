@@ -224,20 +224,40 @@ struct Waiting {
     PixelRect pixels; // of a patch
 };
 
+// The first pixel, top row first, where the two pictures differ, as text; empty if none.
+std::string FirstDifference(const Grid& want, const Grid& got)
+{
+    for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x)
+            if (want.At(x, y) != got.At(x, y))
+                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is call " +
+                       std::to_string(got.At(x, y) - 1) + "'s, in order call " +
+                       std::to_string(want.At(x, y) - 1) + "'s";
+    return "";
+}
+
+// A scene drawn both ways, compared whenever a batch has been drawn whole: at every batch's end
+// the layers drawn so far must have left what the calls placed so far, in order, leave.
 struct {
     const LitPixels* lit = nullptr;
-    Grid* grid = nullptr;
+    Grid* placed = nullptr;
+    Grid* inOrder = nullptr;
+    std::size_t callsPlaced = 0; // whole, with their patches
+    std::size_t callsInOrder = 0;
+    bool inPatches = false;
+    std::string difference; // the first, with the batch it came at
     std::vector<Waiting> layers[PlacementLayers][PrimitiveKinds];
     long drops = 0, patches = 0, batches = 0;
 } Model;
 
 void DrawModelLayers()
 {
-    Grid& g = *Model.grid;
+    Grid& g = *Model.placed;
     for (int layer = 0; layer < LayerCount(); ++layer)
         for (auto& kind : Model.layers[layer]) {
             for (const Waiting& w : kind) {
-                if (!IsShown(w.id)) {
+                // The GL side draws every sprite, as the placement never drops one.
+                if (!IsShown(w.id) && &kind != &Model.layers[layer][SpriteKind]) {
                     ++Model.drops;
                     continue;
                 }
@@ -254,47 +274,42 @@ void DrawModelLayers()
         }
     ++Model.batches;
     ForgetPlacements();
+    // Amid a call's patches the picture waits for the rest of them, in the next batch.
+    if (Model.inPatches || !Model.difference.empty()) return;
+    for (; Model.callsInOrder < Model.callsPlaced; ++Model.callsInOrder)
+        for (int at : (*Model.lit)[Model.callsInOrder])
+            Model.inOrder->by[std::size_t(at)] = std::uint16_t(Model.callsInOrder + 1);
+    Model.difference = FirstDifference(*Model.inOrder, g);
+    if (!Model.difference.empty())
+        Model.difference += " after " + std::to_string(Model.callsPlaced) + " calls";
 }
 
-Grid InOrder(const LitPixels& lit, int width, int height)
+// The first difference between the scene drawn in its layers and in order, or empty.
+std::string DrawBothWays(const std::vector<ScenePrimitive>& scene, const LitPixels& lit, int width,
+                         int height)
 {
-    Grid g(width, height);
-    for (std::size_t i = 0; i < lit.size(); ++i)
-        for (int at : lit[i])
-            g.by[std::size_t(at)] = std::uint16_t(i + 1);
-    return g;
-}
-
-Grid Placed(const std::vector<ScenePrimitive>& scene, const LitPixels& lit, int width, int height)
-{
-    Grid g(width, height);
+    Grid placed(width, height), inOrder(width, height);
     Model.lit = &lit;
-    Model.grid = &g;
+    Model.placed = &placed;
+    Model.inOrder = &inOrder;
+    Model.callsPlaced = Model.callsInOrder = 0;
+    Model.difference.clear();
     for (std::size_t i = 0; i < scene.size(); ++i) {
         const Footprint f = FootprintOf(scene[i]);
-        const Placement placed = PlacePrimitive(f);
-        Model.layers[placed.layer][f.kind].push_back({placed.id, int(i), false, {}});
+        const Placement placement = PlacePrimitive(f);
+        Model.layers[placement.layer][f.kind].push_back({placement.id, int(i), false, {}});
         Placement patch;
         PixelRect r;
+        Model.inPatches = true;
         while (PlaceNextPatch(&patch, &r)) {
             Model.layers[patch.layer][BoxKind].push_back({patch.id, int(i), true, r});
             ++Model.patches;
         }
+        Model.inPatches = false;
+        Model.callsPlaced = i + 1;
     }
     if (LayerCount() > 0) DrawModelLayers();
-    return g;
-}
-
-// The first pixel, top row first, where the two pictures differ, as text; empty if none.
-std::string FirstDifference(const Grid& want, const Grid& got)
-{
-    for (int y = 0; y < want.height; ++y)
-        for (int x = 0; x < want.width; ++x)
-            if (want.At(x, y) != got.At(x, y))
-                return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is call " +
-                       std::to_string(got.At(x, y) - 1) + "'s, in order call " +
-                       std::to_string(want.At(x, y) - 1) + "'s";
-    return "";
+    return Model.difference;
 }
 
 TEST(Placement, LayersLeaveEveryPixelAsTheOrderTheCallsCameIn)
@@ -307,8 +322,7 @@ TEST(Placement, LayersLeaveEveryPixelAsTheOrderTheCallsCameIn)
         const std::vector<ScenePrimitive> scene = RandomScene(seed, SceneWidth, SceneHeight);
         calls += long(scene.size());
         const LitPixels lit = LightScene(scene, seed * 7919u, SceneWidth, SceneHeight);
-        const std::string difference = FirstDifference(InOrder(lit, SceneWidth, SceneHeight),
-                                                       Placed(scene, lit, SceneWidth, SceneHeight));
+        const std::string difference = DrawBothWays(scene, lit, SceneWidth, SceneHeight);
         if (difference.empty()) continue;
         ADD_FAILURE() << "scene " << seed << " (" << scene.size() << " calls): " << difference;
         ++failures;
@@ -319,6 +333,103 @@ TEST(Placement, LayersLeaveEveryPixelAsTheOrderTheCallsCameIn)
     EXPECT_GT(Model.drops, calls / 20);
     EXPECT_GT(Model.patches, calls / 20);
     EXPECT_GT(Model.batches, 100000 + 100);
+}
+
+// What the placement saves on small piles, where the model only sees that the picture is right:
+// the layer the last primitive goes into, its patches, and which items are still drawn.
+struct PileCase {
+    const char* what;
+    std::vector<Footprint> pile;
+    int layer;
+    std::vector<std::pair<int, PixelRect>> patches; // layer, pixels
+    std::vector<bool> shown;                        // of every item, patches included
+};
+
+void NoFlush() { ADD_FAILURE() << "a small pile ran out of layers"; }
+
+TEST(Placement, SmallPilesDropPatchAndStayLow)
+{
+    const PileCase cases[] = {
+        {"a box over a box stays in its layer",
+         {{BoxKind, {0, 0, 10, 5}}, {BoxKind, {5, 0, 15, 5}}},
+         0,
+         {},
+         {true, true}},
+        {"a box covering a box drops it",
+         {{BoxKind, {2, 1, 8, 4}}, {BoxKind, {0, 0, 10, 5}}},
+         0,
+         {},
+         {false, true}},
+        {"a box over part of a thin line patches that part",
+         {{ThinLineKind, {0, 9, 10, 10}}, {BoxKind, {5, 8, 15, 12}}},
+         0,
+         {{1, {5, 9, 10, 10}}},
+         {true, true, true}},
+        {"a point covering a thin line drops it",
+         {{ThinLineKind, {4, 9, 6, 10}}, {PointKind, {4, 9, 6, 11}}},
+         0,
+         {},
+         {false, true}},
+        {"a box beside a thin line leaves it alone",
+         {{ThinLineKind, {0, 9, 10, 10}}, {BoxKind, {10, 8, 20, 12}}},
+         0,
+         {},
+         {true, true}},
+        {"a point inside a sprite's rows goes above it",
+         {{SpriteKind, {0, 0, 20, 20}}, {PointKind, {4, 4, 6, 6}}},
+         1,
+         {},
+         {true, true}},
+        {"a box wider than a sprite patches it row by row",
+         {{SpriteKind, {5, 0, 15, 20}}, {BoxKind, {0, 4, 20, 7}}},
+         0,
+         {{1, {5, 4, 15, 5}}, {1, {5, 5, 15, 6}}, {1, {5, 6, 15, 7}}},
+         {true, true, true, true, true}},
+        {"a sprite covered whole is still drawn, below what covers it",
+         {{SpriteKind, {2, 2, 4, 4}}, {BoxKind, {0, 0, 10, 10}}},
+         0,
+         {{1, {2, 2, 4, 3}}, {1, {2, 3, 4, 4}}},
+         {true, true, true, true}},
+        {"no patch where the primitive's own layer is above what it overlaps",
+         {{ThinLineKind, {0, 9, 10, 10}}, {BoxKind, {5, 8, 15, 12}}, {BoxKind, {8, 9, 12, 10}}},
+         1,
+         {},
+         {true, true, true, true}},
+        {"a wide line covering a patch drops it and patches the line again",
+         {{ThinLineKind, {0, 9, 10, 10}},
+          {BoxKind, {5, 8, 15, 12}},
+          {WideLineKind, {4, 9, 12, 11}}},
+         0,
+         {{1, {4, 9, 10, 10}}},
+         {true, true, false, true, true}},
+    };
+    SizePlacement(SceneWidth, SceneHeight, NoFlush);
+    for (const PileCase& c : cases) {
+        ForgetPlacements();
+        Placement last{};
+        std::vector<std::pair<int, PixelRect>> patches;
+        for (const Footprint& f : c.pile) {
+            last = PlacePrimitive(f);
+            patches.clear();
+            Placement patch;
+            PixelRect r;
+            while (PlaceNextPatch(&patch, &r))
+                patches.push_back({patch.layer, r});
+        }
+        EXPECT_EQ(last.layer, c.layer) << c.what;
+        ASSERT_EQ(patches.size(), c.patches.size()) << c.what;
+        for (std::size_t i = 0; i < patches.size(); ++i) {
+            const PixelRect &got = patches[i].second, &want = c.patches[i].second;
+            EXPECT_EQ(patches[i].first, c.patches[i].first) << c.what;
+            EXPECT_TRUE(got.x0 == want.x0 && got.y0 == want.y0 && got.x1 == want.x1 &&
+                        got.y1 == want.y1)
+                << c.what << ": patch " << i;
+        }
+        std::vector<bool> shown;
+        for (int id = 0; id <= last.id + int(patches.size()); ++id)
+            shown.push_back(IsShown(id));
+        EXPECT_EQ(shown, c.shown) << c.what;
+    }
 }
 
 } // namespace
