@@ -9,7 +9,10 @@
 #include "engine/batch.h"
 #include "engine/engine.h"
 #include "engine/target.h"
-#include "platform/platform.h"
+#include "engine/watch.h"
+#include "platform/messagebox.h"
+#include "platform/program.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -92,6 +95,7 @@ void Begin2D()
     glLoadIdentity();
     TransformChanged(true);
     glDisable(GL_DEPTH_TEST);
+    Watch({.kind = DrawingCall::Begin2D});
 }
 
 void SendDrawing()

@@ -63,7 +63,7 @@ void QueryTextureSize(TextureHandle texture, int* width, int* height);
 void ReadTexture(TextureHandle texture, std::uint8_t* rgba);
 
 // ---------------------------------------------------------------------------------------------
-// Sprites and primitives (sprite.cpp)
+// Sprites (sprite.cpp), primitives (primitives.cpp) and the transform (transform.cpp)
 
 void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int effect, float r,
                 float g, float b, float a);
@@ -74,6 +74,25 @@ void PushMatrix();
 void Translate(float x, float y, float z);
 void Rotate(float angle);
 void PopMatrix();
+
+// For the benchmarks that record what a frame draws: a watcher told of every drawing call above
+// and of Begin2D, with the arguments as given. It is told before the engine carries a call out,
+// and of Begin2D after, so that it may move the transform the frame starts from. nullptr: none.
+struct DrawingCall {
+    enum Kind { Sprite, Box, Point, Line, Push, Pop, Translate, Rotate, Begin2D } kind = Sprite;
+    TextureHandle texture = 0; // Sprite
+    int effect = 0;            // Sprite
+    float x = 0, y = 0;        // Sprite and Box: the top-left corner; Point; Line: the first end;
+                               // Translate
+    float x2 = 0, y2 = 0;      // Line: the second end
+    float w = 0, h = 0;        // Sprite and Box
+    float z = 0;               // Translate
+    float angle = 0;           // Rotate
+    float rgba[4] = {};        // Sprite, Box, Point, Line
+    float size = 0;            // Point: its size; Line: its width
+};
+using DrawingWatcher = void (*)(const DrawingCall& call);
+void WatchDrawing(DrawingWatcher watcher);
 
 // For tests: the GL state that the drawing operations leave behind.
 struct DrawingState {

@@ -167,6 +167,34 @@ TEST_F(EffectsTest, VibratoAndTremolo)
     }
 }
 
+TEST_F(EffectsTest, TremoloBelowSilenceIsSilence)
+{
+    // A ramp tremolo of depth 15 around volume 8 swings the sum far below zero: those ticks are
+    // silent (never the sample inverted), the ticks above zero keep their level.
+    xm::Module m = OneInstrumentModule(1, 8, 6);
+    m.patterns[0].at(0, 0) = {C4, 1, 0x18, 0x0E, 0x71}; // volume 8, tremolo waveform: ramp
+    m.patterns[0].at(1, 0) = {0, 0, 0, 0x07, 0x8F};
+    ASSERT_TRUE(Load(m));
+    auto lines = Trace(12);
+    int below = 0, above = 0;
+    for (const TraceLine& t : lines) {
+        SCOPED_TRACE(t.T);
+        long long sum = t.volume + t.volumeOffset;
+        if (sum <= 0) {
+            below++;
+            EXPECT_EQ(t.voiceVolume, 0);
+            EXPECT_EQ(t.targetLeft, 0);
+            EXPECT_EQ(t.targetRight, 0);
+        } else {
+            above++;
+            // 13 bits at full volume: 8160 for 64, so 127.5 a step of the sum
+            EXPECT_EQ(t.voiceVolume, sum * 8160 / 64);
+        }
+    }
+    EXPECT_GT(below, 0);
+    EXPECT_GT(above, 0);
+}
+
 TEST_F(EffectsTest, Portamentos)
 {
     {

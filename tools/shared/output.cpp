@@ -10,7 +10,26 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/waveout.h"
+
+#ifdef _WIN32
+#include "platform/win32/system.h"
+// Windows opens files as text unless told otherwise (every 0x0A written would become CR LF),
+// has no close-on-exec flag, names the full path of a file with _fullpath, and renames onto an
+// existing file only when asked to replace it.
+constexpr int CreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
+static char* RealPath(const char* path) { return _fullpath(nullptr, path, 0); }
+static int RenameOver(const char* from, const char* to)
+{
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : (errno = EACCES, -1);
+}
+static std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+#else
+constexpr int CreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+static char* RealPath(const char* path) { return realpath(path, nullptr); }
+static int RenameOver(const char* from, const char* to) { return std::rename(from, to); }
+static std::size_t LastSeparator(const std::string& path) { return path.rfind('/'); }
+#endif
 
 static bool Fail(Output& out, int error)
 {
@@ -30,17 +49,17 @@ bool OpenOutput(Output& out, const char* path)
     }
     // Beside the file a link points to, so that the rename replaces the file, not the link.
     std::string target = path;
-    if (char* real = realpath(path, nullptr)) {
+    if (char* real = RealPath(path)) {
         target = real;
         std::free(real);
     }
-    std::size_t slash = target.rfind('/');
+    std::size_t slash = LastSeparator(target);
     std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temporary = folder + "." + name + "." + std::to_string(getpid()) + "." +
                                 std::to_string(attempt) + ".part";
-        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = open(temporary.c_str(), CreateFlags, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return Fail(out, errno);
         out.file = fdopen(fd, "wb");
@@ -91,7 +110,7 @@ bool CloseOutput(Output& out)
 bool PlaceOutput(Output& out)
 {
     if (out.error == 0 && !out.temporary.empty() &&
-        std::rename(out.temporary.c_str(), out.destination.c_str()) != 0)
+        RenameOver(out.temporary.c_str(), out.destination.c_str()) != 0)
         Fail(out, errno);
     if (out.error) AbandonOutput(out);
     out.temporary.clear();

@@ -1,0 +1,20 @@
+// offscreen.h -- the scripted window's drawing surface: a window nobody sees, with a real OpenGL
+// compatibility context (SDL's offscreen driver on Linux, a hidden window on Windows)
+#pragma once
+
+#include "platform/window.h"
+
+// Opens the surface, width x height pixels, double-buffered, 8 bits per colour and a 16-bit
+// depth buffer. False, with one line on stderr, when it cannot.
+bool OpenOffscreen(const char* title, int width, int height);
+void CloseOffscreen();
+// The system's handle of the open surface, nullptr when none is open.
+void* OffscreenHandle();
+// Makes a context on the open surface current: false, with one line on stderr, when none can be
+// had.
+bool CreateOffscreenContext();
+void DeleteOffscreenContext();
+void* OffscreenGLFunction(const char* name);
+void SwapOffscreen();
+// Takes at most one pending event of the surface without waiting.
+AppEvent PollOffscreenEvent();
