@@ -9,7 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/placement.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/scripted/script.h"
 
 namespace {
