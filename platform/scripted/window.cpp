@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/common/quiet.h"
 #include "platform/common/sdl_video.h"
 #include "platform/platform.h"
 #include "platform/scripted/script.h"
@@ -36,10 +37,19 @@ static struct {
     void (*presentHook)() = nullptr;
     void (*waveClock)() = nullptr; // the scripted wave output's step, once it is open
     std::uint32_t presented = 0;
+    std::string failure; // why the video, window or context could not be had
+    bool quietFailures = false;
 } Scripted;
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
+
+static void VideoFailed(const char* what)
+{
+    Scripted.failure = std::string(what) + ": " + SDL_GetError();
+    if (!Scripted.quietFailures)
+        std::fprintf(stderr, "scripted back end: %s\n", Scripted.failure.c_str());
+}
 
 static bool StartVideo()
 {
@@ -49,8 +59,13 @@ static bool StartVideo()
     // Ctrl+C and kill end a scripted run (a replay, a test) instead of becoming quit events that
     // nothing here reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "scripted back end: no offscreen video: %s\n", SDL_GetError());
+    // A driver chosen through SDL_VIDEODRIVER (wayland without a compositor) may print lines of
+    // its own while it fails: the reason is said here instead.
+    int saved = MuteStandardError();
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    RestoreStandardError(saved);
+    if (!started) {
+        VideoFailed("no offscreen video");
         return false;
     }
     // Keep the GL library loaded between windows (tests open and close many): unloading it
@@ -99,6 +114,8 @@ void ScriptUseSurfaceSize(int width, int height)
     Scripted.surfaceHeight = height;
 }
 void ScriptSkipDrawing(bool skip) { Scripted.noDrawing = skip; }
+const std::string& ScriptVideoFailure() { return Scripted.failure; }
+void ScriptQuietVideoFailures(bool quiet) { Scripted.quietFailures = quiet; }
 void ScriptSetPresentHook(void (*hook)()) { Scripted.presentHook = hook; }
 void ScriptSetWaveClock(void (*advance)()) { Scripted.waveClock = advance; }
 std::uint32_t ScriptPresentedFrames() { return Scripted.presented; }
@@ -136,7 +153,7 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
     Scripted.window =
         SDL_CreateWindow(title ? title : "", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!Scripted.window) {
-        std::fprintf(stderr, "scripted back end: no window: %s\n", SDL_GetError());
+        VideoFailed("no window");
         return false;
     }
     Scripted.style = style;
@@ -176,7 +193,7 @@ void CreateGLContext(int number)
     if (Scripted.context)
         SDL_GL_MakeCurrent(Scripted.window, Scripted.context);
     else
-        std::fprintf(stderr, "scripted back end: no GL context: %s\n", SDL_GetError());
+        VideoFailed("no GL context");
 }
 
 void* GLFunction(const char* name)
