@@ -9,7 +9,9 @@
 #include "engine/batch.h"
 #include "engine/engine.h"
 #include "engine/target.h"
-#include "platform/platform.h"
+#include "platform/messagebox.h"
+#include "platform/program.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------------------------------------
 // State

@@ -4,7 +4,7 @@
 // A sheet is a fixed grid of 4 rows by 19 columns for the codes 32..107, read row by row from
 // the top-left. GlyphTable keeps FontCodes entries per font, font by font; 0 means no glyph.
 #include "engine/engine.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 
 #include <algorithm>
 #include <climits>

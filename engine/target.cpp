@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "platform/platform.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------------------------------------
 // State

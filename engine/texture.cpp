@@ -4,9 +4,10 @@
 // W wide and H high, so a square picture is stored transposed: s runs down the picture and t
 // across it. The quad drawers give their corners texture coordinates to match.
 #include "engine/engine.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h> // the cube-map names: a GL 1.1 gl.h lacks them
 #include <GL/glu.h>
 
 #include <cstddef>

@@ -5,7 +5,9 @@
 // the font sheet) and MakeTexture; nothing is checked, so a picture that is missing leaves an
 // empty texture and a sound that does not load stays silent.
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/image.h"
+#include "platform/resources.h"
+#include "platform/sound.h"
 
 RaceTextures Textures;
 

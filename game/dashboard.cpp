@@ -1,7 +1,7 @@
 // dashboard.cpp -- the race's instruments over the road: progress bar, distance counter and the
 // MPH and OIL gauges. Reads the race state, changes nothing.
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/text.h"
 
 namespace {
 

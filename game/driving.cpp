@@ -5,7 +5,8 @@
 // fractional constants are the floats nearest to their decimal values (0.994f, not 0.994), so
 // that a race replays the same frame for frame.
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/sound.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants
@@ -42,14 +43,6 @@ constexpr float CarX = 318, CarY = 450, CarSize = 170;
 // Helpers
 
 float Store(double value) { return static_cast<float>(value); }
-
-// The record under the car; outside the array (or before it exists) a straight, level one.
-const TrackSegment& RecordAt(int index)
-{
-    static const TrackSegment Flat{};
-    if (!Track || index < 0 || index >= TrackCapacity) return Flat;
-    return Track[index];
-}
 
 // Every pressed key applies, so opposite keys cancel. The sideways moves use last frame's speed.
 void ApplyKeys(GameState& g)
@@ -152,7 +145,7 @@ void DriveCar()
     GameState& g = Game;
     ApplyKeys(g);
     Advance(g);
-    const TrackSegment& here = RecordAt(g.segmentIndex);
+    const TrackSegment& here = TrackAt(g.segmentIndex);
     DriftSideways(g, here);
     Roll(g, here);
     HeatOilAndSkid(g);

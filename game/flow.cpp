@@ -4,7 +4,13 @@
 #include <cstdlib>
 
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/image.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/resources.h"
+#include "platform/sound.h"
+#include "platform/window.h"
 #include "player/player.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -50,6 +56,8 @@ void StartUp()
     InitEngine();
     InitSound();
     OpenDisplay(ScreenWidth, ScreenHeight, WindowTitle);
+    // The key that answered a message box is no choice in the menu.
+    ForgetKeyPresses();
     InitFontTable();
     AllocateTrack();
     LoadAssets();
@@ -84,6 +92,8 @@ void SetUpScenery()
 
 void StartRace()
 {
+    // Keys pressed in the menu do not count in the race; a key still held does.
+    ForgetKeyPresses();
     StartSound(EngineSound, true);
     const std::uint8_t* module = nullptr;
     std::size_t size = 0;

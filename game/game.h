@@ -73,11 +73,34 @@ struct GameState {
 extern GameState Game;
 extern TrackSegment* Track; // TrackCapacity records, allocated zero-filled at start-up
 
+// The one way to read a record: the record at index, or outside the array (and before it is
+// allocated) a record of zeros, as every record beyond the generated track is: no bend, no
+// slope, no width, nothing placed on it. The writers (generator, traffic) keep inside the array.
+extern const TrackSegment ZeroSegment;
+inline const TrackSegment& TrackAt(std::int32_t index)
+{
+    return Track && index >= 0 && index < TrackCapacity ? Track[index] : ZeroSegment;
+}
+
 // Allocates the zero-filled track array (once) and sets trackLength 1, scenery 1.
 void AllocateTrack();
 void ReleaseTrack();
 // Puts the whole race state back to its process-start values (for tests).
 void ResetGameState();
+
+// The traffic cars that the road walk has met on their segment's far slice and not drawn yet
+// (roadside.cpp): each waits for the first slice at or nearer than its place on the road.
+struct WaitingTrafficCar {
+    std::int32_t segment;
+    float position; // its trafficPos: track units from the segment's near end
+    std::int32_t offset;
+};
+constexpr int MostWaitingTrafficCars = 8; // the game has two
+struct WaitingTraffic {
+    WaitingTrafficCar cars[MostWaitingTrafficCars];
+    int count;
+};
+extern WaitingTraffic Waiting; // emptied by ResetGameState and at the end of every walk
 
 // ---------------------------------------------------------------------------------------------
 // Textures of the race (assets.cpp)
@@ -115,7 +138,8 @@ void ShutDown();
 // One horizontal slice of the road as the road walk hands it to DrawRoadSlice: the track
 // record it shows, its centre column and row, half the road's width in track units, the scale
 // of a track unit in pixels, the record's stripe and marking, and the walk step (0 nearest the
-// car). farEnd marks the farthest slice of its record, which also draws the record's sprites.
+// car). farEnd marks the farthest slice of its record, which also draws the record's sprites;
+// position is where along its record the slice lies, in track units from the near end.
 struct RoadSlice {
     std::int32_t segment;
     float centreX;
@@ -126,6 +150,7 @@ struct RoadSlice {
     std::int32_t marking;
     std::int32_t sliceIndex;
     bool farEnd;
+    float position = 0.0f;
 };
 
 // Hooks for the replay harness and the tests to record what the race did; nullptr in the game.
@@ -183,12 +208,13 @@ void MoveTraffic();
 
 void DrawRoad();
 void DrawRoadSlice(const RoadSlice& slice);
-// The sprites of the slice's record, darkened by spriteShade. Its traffic car waits for
-// DrawWaitingTrafficCars(row), which draws the waiting cars whose bottom edge lies at or above
-// a row: DrawRoadSlice calls it with its row before drawing, DrawRoad after the nearest slice
-// with a row below the screen.
+// The sprites of the slice's record, darkened by spriteShade. Its traffic car waits in Waiting
+// for DrawWaitingTrafficCars(slice), which draws every waiting car whose place the slice has
+// reached, standing on that slice: DrawRoadSlice calls it before drawing its slice, so that
+// only what lies in front of the car covers it. A car the walk never reaches stands behind the
+// nearest slice, below the screen, and is not drawn.
 void DrawRoadsideObjects(const RoadSlice& slice, float spriteShade);
-void DrawWaitingTrafficCars(float row);
+void DrawWaitingTrafficCars(const RoadSlice& slice);
 
 // ---------------------------------------------------------------------------------------------
 // Dashboard (dashboard.cpp)

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants and state

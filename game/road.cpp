@@ -45,7 +45,7 @@ void DrawRoad()
             subPos = float(double(subPos) - double(SegmentLength));
             ++walkSegment;
         }
-        const TrackSegment& seg = Track[walkSegment];
+        const TrackSegment& seg = TrackAt(walkSegment);
         curveAcc = float(double(curveAcc) + double(seg.curve) / CurveDivisor / double(scale));
         offsetX = float(double(offsetX) + double(curveAcc) / CurveDivisor -
                         (double(offsetX) - lp) / PullDivisor);
@@ -63,7 +63,7 @@ void DrawRoad()
         rowY = float(double(rowY) + double(step) + double(hillAcc));
         const std::int32_t row = std::int32_t(std::trunc(rowY));
         step = float(double(step) / Shrink);
-        const TrackSegment& seg = Track[walkSegment];
+        const TrackSegment& seg = TrackAt(walkSegment);
         hillAcc = float(double(hillAcc) - double(seg.hill) / HillDivisor / double(scale));
         offsetX = float(double(offsetX) - double(curveAcc) / CurveDivisor +
                         (double(offsetX) - lp) / PullDivisor);
@@ -74,12 +74,12 @@ void DrawRoad()
             subPos = float(double(subPos) + double(SegmentLength));
             --walkSegment;
         }
-        const TrackSegment& shown = Track[walkSegment];
+        const TrackSegment& shown = TrackAt(walkSegment);
         const float centreX = float(RoundEven(double(offsetX) - lp + CentreColumn));
         DrawRoadSlice({walkSegment, centreX, shown.width / 2, float(row + RowOffset), scale,
-                       shown.stripe, shown.marking, k, farEnd});
+                       shown.stripe, shown.marking, k, farEnd, subPos});
         // The far half of the road is drawn while the near half is worked out.
         if (k == WalkSteps / 2) SendDrawing();
     }
-    DrawWaitingTrafficCars(HUGE_VALF); // cars standing below the nearest slice
+    Waiting.count = 0; // cars behind the nearest slice: behind the player, below the screen
 }

@@ -1,12 +1,13 @@
 // roadside.cpp -- the sprites of one segment, drawn on its farthest slice: the scenery's ground
 // pictures, the traffic car, the START and GOAL gantries, the verge objects and the trees.
 //
-// A traffic car is placed on its segment's far slice, with its bottom edge trafficPos x scale
-// below that slice's row. A segment spans far fewer rows than that in the distance, so the car
-// reaches down into the rows of nearer segments, whose slices would paint over it: it sank into
-// the road and vanished. It waits instead (DrawWaitingTrafficCars) until the walk comes to the
-// first slice at or below its bottom edge, the slice it stands on, and is drawn just before that
-// slice: only what lies in front of it covers it.
+// A traffic car stands where its position puts it: trafficPos track units from its segment's
+// near end, so it moves steadily away from the player as trafficPos grows and hands over to the
+// next segment without a jump. The segment's far slice, where its sprites are drawn, lies
+// farther than that, and nearer slices would paint over a car drawn there: the car waits
+// instead (Waiting, DrawWaitingTrafficCars) until the walk comes to the first slice at or
+// nearer than its place, the slice it stands on, and is drawn just before that slice, at that
+// slice's centre and scale: only what lies in front of it covers it.
 //
 // Sizes and left edges are in track units; an object W x H units wide and high whose left edge
 // lies u units from the road centre covers centreX + u * scale .. + W * scale across and stands
@@ -37,21 +38,6 @@ constexpr int TrafficCarPose = 6; // straight ahead
 constexpr int TrafficCarSize = 170;
 constexpr int TrafficPointOffset = 800;
 
-// Traffic cars placed on a far slice and not drawn yet (the game has two). One that finds no
-// room is drawn at once.
-struct WaitingCar {
-    float x, y, size;
-    float Bottom() const { return y + size; }
-};
-constexpr int MostWaiting = 8;
-WaitingCar Waiting[MostWaiting];
-int WaitingCount = 0;
-
-void DrawCarNow(const WaitingCar& car)
-{
-    DrawSprite(Textures.car[TrafficCarPose], car.x, car.y, car.size, car.size, 0, 1.0f, 1.0f, 1.0f,
-               1.0f);
-}
 constexpr int GantryWidth = 900;
 constexpr int GantryHeight = 500;
 
@@ -81,6 +67,30 @@ struct Slice {
     float centreX, screenY, scale, shade;
 };
 
+// The traffic car as a square of TrafficCarSize units whose left edge is its offset from the
+// centre, standing on the slice's row, in full tint.
+void DrawCarOn(const Slice& s, std::int32_t offset)
+{
+    const double scale = double(s.scale);
+    const double size = TrafficCarSize * scale;
+    DrawSprite(Textures.car[TrafficCarPose], float(double(s.centreX) + offset * scale),
+               float(double(s.screenY) - size), float(size), float(size), 0, 1.0f, 1.0f, 1.0f,
+               1.0f);
+}
+
+// Whether the walk, at this slice, has come to the car's place or passed it.
+bool Reached(const WaitingTrafficCar& car, const RoadSlice& slice)
+{
+    return slice.segment < car.segment ||
+           (slice.segment == car.segment && slice.position <= car.position);
+}
+
+// Whether a lies farther along the road than b.
+bool Farther(const WaitingTrafficCar& a, const WaitingTrafficCar& b)
+{
+    return a.segment > b.segment || (a.segment == b.segment && a.position > b.position);
+}
+
 // An object W x H whose left edge is u units from the centre, standing on the row, shaded.
 void PlaceShaded(const Slice& s, TextureHandle texture, int u, int w, int h)
 {
@@ -107,20 +117,17 @@ void DrawGround(const Slice& s, int scenery, std::int32_t sliceIndex)
     }
 }
 
-void DrawTrafficCar(const Slice& s, const TrackSegment& seg, std::int32_t sliceIndex)
+// The car waits for the slice it stands on; one that finds no room stands on this slice.
+void DrawTrafficCar(const Slice& s, const RoadSlice& slice, const TrackSegment& seg)
 {
-    const double scale = double(s.scale);
-    const double size = TrafficCarSize * scale;
-    const double pos = double(seg.trafficPos) * scale;
-    const WaitingCar car{float(double(s.centreX) + seg.trafficOffset * scale),
-                         float(double(s.screenY) + pos - size), float(size)};
-    if (WaitingCount < MostWaiting)
-        Waiting[WaitingCount++] = car;
+    if (Waiting.count < MostWaitingTrafficCars)
+        Waiting.cars[Waiting.count++] = {slice.segment, seg.trafficPos, seg.trafficOffset};
     else
-        DrawCarNow(car);
-    if (float(sliceIndex) == seg.trafficPos)
-        DrawPoint(RoundEven(double(s.centreX) + TrafficPointOffset * scale),
-                  RoundEven(double(s.screenY) - pos), 1.0f, 1.0f, 1.0f, 1.0f, 20.0f);
+        DrawCarOn(s, seg.trafficOffset);
+    if (float(slice.sliceIndex) == seg.trafficPos)
+        DrawPoint(RoundEven(double(s.centreX) + TrafficPointOffset * double(s.scale)),
+                  RoundEven(double(s.screenY) - double(seg.trafficPos) * double(s.scale)), 1.0f,
+                  1.0f, 1.0f, 1.0f, 20.0f);
 }
 
 TextureHandle LeftTexture(int kind)
@@ -160,12 +167,12 @@ void DrawRoadsideObjects(const RoadSlice& slice, float spriteShade)
     const int scenery = Game.scenery;
     if (scenery < CountryRoad || scenery > Mountain) return;
     const Slice s{slice.centreX, slice.screenY, slice.scale, spriteShade};
-    const TrackSegment& seg = Track[slice.segment];
+    const TrackSegment& seg = TrackAt(slice.segment);
     const std::int32_t halfWidth = slice.halfWidth;
 
     DrawGround(s, scenery, slice.sliceIndex);
 
-    if (seg.trafficFlag == TrafficCarHere) DrawTrafficCar(s, seg, slice.sliceIndex);
+    if (seg.trafficFlag == TrafficCarHere) DrawTrafficCar(s, slice, seg);
 
     if (seg.centreKind == StartGantry)
         PlaceShaded(s, Textures.start, seg.centreOffset, GantryWidth, GantryHeight);
@@ -187,17 +194,18 @@ void DrawRoadsideObjects(const RoadSlice& slice, float spriteShade)
     DrawTree(s, scenery, seg.treeKind4, -seg.treeOffset4, true);
 }
 
-void DrawWaitingTrafficCars(float row)
+void DrawWaitingTrafficCars(const RoadSlice& slice)
 {
-    while (WaitingCount > 0) {
-        // The car standing highest on the screen first: it is the farthest.
+    const Slice s{slice.centreX, slice.screenY, slice.scale, 1.0f};
+    while (Waiting.count > 0) {
+        // The farthest of the cars this slice has reached first.
         int next = -1;
-        for (int i = 0; i < WaitingCount; ++i)
-            if (Waiting[i].Bottom() <= row &&
-                (next < 0 || Waiting[i].Bottom() < Waiting[next].Bottom()))
+        for (int i = 0; i < Waiting.count; ++i)
+            if (Reached(Waiting.cars[i], slice) &&
+                (next < 0 || Farther(Waiting.cars[i], Waiting.cars[next])))
                 next = i;
         if (next < 0) return;
-        DrawCarNow(Waiting[next]);
-        Waiting[next] = Waiting[--WaitingCount];
+        DrawCarOn(s, Waiting.cars[next].offset);
+        Waiting.cars[next] = Waiting.cars[--Waiting.count];
     }
 }

@@ -102,8 +102,8 @@ void DrawRails(const RailPoint* points, int count, float centreX, float screenY,
 void DrawRoadSlice(const RoadSlice& slice)
 {
     if (Observers.slice) Observers.slice(slice);
-    // A traffic car standing on this row comes before it: only what lies in front covers it.
-    DrawWaitingTrafficCars(slice.screenY);
+    // A traffic car standing on this slice comes before it: only what lies in front covers it.
+    DrawWaitingTrafficCars(slice);
 
     const float centreX = slice.centreX, screenY = slice.screenY, scale = slice.scale;
     const std::int32_t halfWidth = slice.halfWidth, marking = slice.marking;

@@ -7,6 +7,8 @@
 
 GameState Game;
 TrackSegment* Track = nullptr;
+const TrackSegment ZeroSegment{};
+WaitingTraffic Waiting;
 
 void AllocateTrack()
 {
@@ -27,6 +29,7 @@ void ReleaseTrack()
 void ResetGameState()
 {
     Game = GameState{};
+    Waiting = WaitingTraffic{};
     if (Track) std::memset(Track, 0, TrackCapacity * sizeof(TrackSegment));
 }
 

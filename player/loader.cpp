@@ -11,7 +11,6 @@
 //   the end (at most 256 rows of 64 channels);
 // - samples cut to what the bytes left can describe: at most four bytes for each byte of
 //   sample data (packed samples hold two values a byte).
-#include <cstdio>
 #include <cstring>
 
 #include "platform/little_endian.h"
@@ -27,13 +26,6 @@ constexpr std::uint32_t SampleHeaderBytes = 40;
 constexpr std::uint32_t PackTableBytes = 16;
 // A sample stored as 4-bit indices into a table of 16 deltas, two values a byte.
 constexpr std::uint8_t PackedNibbles = 0xAD;
-
-struct FailureState {
-    LoadFailure failure;
-    const char* why; // the loader's reason for NotModule
-    char text[96];
-};
-FailureState Failure;
 
 std::uint8_t ReadByte()
 {
@@ -389,32 +381,6 @@ bool AllocateSong()
 }
 
 } // namespace
-
-bool FailLoad(LoadFailure failure, const char* why)
-{
-    Failure.failure = failure;
-    Failure.why = why;
-    return false;
-}
-
-LoadFailure LastLoadFailure() { return Failure.failure; }
-
-const char* LastLoadFailureText()
-{
-    const char* what = "";
-    switch (Failure.failure) {
-    case LoadFailure::None: break;
-    case LoadFailure::CannotOpen: what = "cannot open"; break;
-    case LoadFailure::CannotRead: what = "cannot read"; break;
-    case LoadFailure::NotModule: what = "not a module"; break;
-    case LoadFailure::OutOfMemory: what = "out of memory"; break;
-    }
-    if (Failure.why)
-        std::snprintf(Failure.text, sizeof Failure.text, "%s: %s", what, Failure.why);
-    else
-        std::snprintf(Failure.text, sizeof Failure.text, "%s", what);
-    return Failure.text;
-}
 
 bool LoadModule(char title[24])
 {

@@ -1,6 +1,6 @@
 // mixer.cpp -- the voice mixer: channel state into voice step and volumes (UpdateVoice), every
 // active voice summed into the mix buffer with linear interpolation, 64-frame volume ramps and
-// forward or ping-pong loops (MixVoices), and the mix into 16-bit output (ConvertMix); each
+// forward or ping-pong loops (MixVoicesInto), and the mix into 16-bit output (ConvertMix); each
 // inner loop in a portable form and AVX2 and AVX-512 ones chosen at run time, all giving the
 // same bytes.
 #include <algorithm>
@@ -489,7 +489,8 @@ Path Best()
     return Portable;
 }
 
-// Chosen once by what the processor reports; the tests may pin a path.
+// Chosen once by what the processor reports; the tests and benchmarks may pin a path. The
+// mixer thread reads it unguarded: SelectMixPath changes it only while no mixer thread runs.
 Path Chosen = Best();
 
 template <class Sum>
@@ -542,9 +543,6 @@ std::int64_t VoiceBound(const Voice& v)
     c = std::max(c, mag(std::int64_t{v.lastRight} * RampFrames));
     return (((c + RampFrames) << 20) >> 12) + 2;
 }
-
-// Partial sums of a few voices over one run.
-std::int32_t Partial[2 * BlockFrames];
 
 // Puts the voice back inside its loop after it reached a boundary; false when it stopped.
 bool PassBoundary(Voice& v)
@@ -701,6 +699,7 @@ void UpdateVoice(ChannelState& ch, SampleBlock* sample)
 
 bool SelectMixPath(MixPath path)
 {
+    if (MixerThreadRuns()) return false;
     switch (path) {
     case MixPathBest: Chosen = Best(); return true;
     case MixPathPortable: Chosen = Portable; return true;
@@ -765,16 +764,6 @@ bool MixVoicesInto(std::int32_t* partial, std::int64_t* mix, int count)
         MixVoice(v, partial, count);
     }
     return wide;
-}
-
-void MixVoices(std::int64_t* destination, int count)
-{
-    for (int done = 0; done < count; done += BlockFrames) {
-        int run = count - done < BlockFrames ? count - done : BlockFrames;
-        std::memset(Partial, 0, sizeof Partial);
-        MixVoicesInto(Partial, destination + 2 * done, run);
-        Chosen.fold(destination + 2 * done, Partial, 2 * run);
-    }
 }
 
 void FoldPartial(std::int64_t* mix, const std::int32_t* partial, int count)

@@ -257,6 +257,10 @@ bool SourceFailed(); // a read failed since the source was opened (not a read pa
 // with the reason recorded (loadfailure.h). The title goes to title (20 characters at most,
 // then zeros).
 bool LoadModule(char title[24]);
+
+// ---------------------------------------------------------------------------------------------
+// Load failure (loadfailure.cpp)
+
 // Records why the load under way failed; LoadFailure::None starts a new load. why is a static
 // text or null. Returns false, for the caller to return.
 bool FailLoad(LoadFailure failure, const char* why);
@@ -275,15 +279,15 @@ std::uint32_t SamplesPerTickFor(int bpm);
 // Mixer (mixer.cpp)
 
 void UpdateVoice(ChannelState& ch, SampleBlock* sample);
-// Adds count frames of every active voice to destination (left, right, ...).
-void MixVoices(std::int64_t* destination, int count);
-// The same for at most BlockFrames frames into 32-bit partial sums (zero where they start),
-// which spill into mix (there the true sums are mix + partial) when they could overflow: true
-// when anything went to mix. FoldPartial adds count partial values into mix.
+// Adds at most BlockFrames frames of every active voice (left, right, ...) into 32-bit partial
+// sums (zero where they start), which spill into mix (there the true sums are mix + partial)
+// when they could overflow: true when anything went to mix. FoldPartial adds count partial
+// values into mix.
 bool MixVoicesInto(std::int32_t* partial, std::int64_t* mix, int count);
 void FoldPartial(std::int64_t* mix, const std::int32_t* partial, int count);
 // The inner loop the mixer runs: the best the processor offers (the default), or one pinned.
-// Every path gives the same bytes. False, with the path unchanged, when the processor lacks it.
+// Every path gives the same bytes. False, with the path unchanged, when the processor lacks it
+// or while a mixer thread runs (MixerThreadRuns, song.h).
 enum MixPath { MixPathBest, MixPathPortable, MixPathAvx2, MixPathAvx512 };
 bool SelectMixPath(MixPath path);
 // The mix (count values, left and right alternating) into 16-bit output: rounded division by

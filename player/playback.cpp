@@ -12,7 +12,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/waveout.h"
 #include "player/player.h"
 #include "player/song.h"
 
@@ -92,6 +93,7 @@ void StopModule()
         Shared.stopRequest.store(1, std::memory_order_relaxed);
         Playback.mixer.join();
     }
+    MarkMixerThread(false);
     RewindRing();
     if (Playback.live.exchange(false, std::memory_order_acq_rel)) ReleaseDeviceAndSong();
     Playback.title[0] = '\0';
@@ -136,6 +138,7 @@ int PlayModule(const void* source, std::uint32_t size, std::uint32_t flags)
         StopModule();
         return 0;
     }
+    MarkMixerThread(true);
     try {
         Playback.mixer = std::thread(MixerThread);
     } catch (const std::system_error&) {

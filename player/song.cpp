@@ -21,6 +21,7 @@ struct RenderState {
     // voices would overflow 32-bit sums long before the conversion clamps them.
     std::int32_t partial[2 * BlockFrames];
     std::int64_t mix[2 * BlockFrames];
+    bool mixerThread; // see MarkMixerThread; the caller's thread only
 };
 RenderState Render;
 
@@ -35,6 +36,10 @@ void ResetStatus()
 }
 
 } // namespace
+
+void MarkMixerThread(bool runs) { Render.mixerThread = runs; }
+
+bool MixerThreadRuns() { return Render.mixerThread; }
 
 bool LoadSong(const void* source, std::uint32_t size, SourceKind kind)
 {

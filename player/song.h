@@ -51,6 +51,12 @@ const char* SongTitle(); // "" when no song is loaded
 // Renders ring block NextRingBlock() (silence while paused) and moves on to the next block. Returns false
 // when a play-once song ran off its end in this block: the caller then ends playback.
 bool MixBlock();
+// Whether a mixer thread renders the ring: playback.cpp marks it on the caller's thread, from
+// just before the thread starts until it has been joined. That thread reads the mixer's path
+// (SelectMixPath) and the trace file (SetTraceFile) unguarded, so both change only while this
+// is false, and refuse otherwise.
+void MarkMixerThread(bool runs);
+bool MixerThreadRuns();
 // Frames of the last MixBlock that carry music: BlockFrames, fewer in the block where a
 // play-once song ended (the rest of that block is silence), 0 while paused.
 int BlockFramesMixed();

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/resources.h"
 #include "player/module.h"
 #include "player/song.h"
 

@@ -7,12 +7,18 @@
 #include <cinttypes>
 
 #include "player/module.h"
+#include "player/song.h"
 
 namespace {
 std::FILE* TraceFile;
 }
 
-void SetTraceFile(std::FILE* file) { TraceFile = file; }
+bool SetTraceFile(std::FILE* file)
+{
+    if (MixerThreadRuns()) return false;
+    TraceFile = file;
+    return true;
+}
 
 void TraceTickStep(int order, int row, int tick)
 {

@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-// Starts (file non-null) or stops the trace. The player only writes to it.
-void SetTraceFile(std::FILE* file);
+// Starts (file non-null) or stops the trace. The player only writes to it. The mixer thread
+// writes it unguarded: false, with the trace unchanged, while a mixer thread runs (song.h).
+bool SetTraceFile(std::FILE* file);
 // Called by the sequencer at the end of each tick step with the order, row and tick it used.
 void TraceTickStep(int order, int row, int tick);

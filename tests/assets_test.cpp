@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "game/game.h"
+#include "platform/image.h"
 #include "platform/little_endian.h"
-#include "platform/platform.h"
+#include "platform/resources.h"
+#include "platform/sound.h"
+#include "platform/testhooks.h"
 #include "tests/helpers/gl_fixture.h"
 
 namespace {
@@ -167,6 +171,78 @@ TEST(AssetCatalogue, TheEngineSoundLoopsWithoutAClick)
     std::sort(steps.begin(), steps.end());
     int typical = steps[steps.size() * 9 / 10];
     EXPECT_LE(std::abs(s.front() - s.back()), typical);
+}
+
+// Skid and off-road restart on every frame their condition holds, and a restart is heard at the
+// sound device's next update: the player hears a sound's opening over and over, cut after one
+// update (1024 frames at 48 kHz under OpenAL Soft) or one frame (800 frames where restarts land
+// on the frame), as a linear resampler makes it from the sample.
+std::vector<double> Opening(const char* name, int frames)
+{
+    Bytes b = Resource(name);
+    std::vector<int> s = Samples(b);
+    double rate = ReadLE32(b.data + 24);
+    std::vector<double> out;
+    for (int i = 0; i < frames; ++i) {
+        double at = i * rate / 48000;
+        auto k = static_cast<std::size_t>(at);
+        double f = at - static_cast<double>(k);
+        out.push_back(s[k] + f * (s[k + 1] - s[k]));
+    }
+    return out;
+}
+
+TEST(AssetCatalogue, SkidAndOffRoadJoinWithoutAClickWhenRestartedEveryUpdateOrFrame)
+{
+    // A join clicks when the wave bends there more sharply than it does anywhere in the sound:
+    // the second difference across the join against the 99th percentile of the sound's own.
+    for (const char* name : {"skid.wav", "offroad.wav"})
+        for (int period : {1024, 800}) {
+            SCOPED_TRACE(std::string(name) + ", restarted every " + std::to_string(period));
+            std::vector<double> one = Opening(name, period), x;
+            for (int k = 0; k < 3; ++k)
+                x.insert(x.end(), one.begin(), one.end());
+            std::vector<double> bends;
+            for (std::size_t i = 2; i < x.size(); ++i)
+                bends.push_back(std::fabs(x[i] - 2 * x[i - 1] + x[i - 2]));
+            double join = std::max(bends[period - 2], bends[period - 1]);
+            std::sort(bends.begin(), bends.end());
+            EXPECT_LE(join, bends[bends.size() * 99 / 100]);
+        }
+}
+
+// Loudness as the ear weighs it (the K-weighting of loudness meters at 48 kHz: a high shelf of
+// +4 dB and a high-pass under 100 Hz) of a sound's opening heard again and again.
+double WeightedPower(const std::vector<double>& one)
+{
+    struct Biquad {
+        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        double Run(double x)
+        {
+            double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            return y;
+        }
+    };
+    Biquad shelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
+                 0.73248077421585};
+    Biquad highPass{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+    double sum = 0;
+    int counted = 0;
+    for (int k = 0; k < 40; ++k) // 0.85 s; the first half lets the filters settle
+        for (double v : one) {
+            double y = highPass.Run(shelf.Run(v));
+            if (k >= 20) sum += y * y, ++counted;
+        }
+    return sum / counted;
+}
+
+TEST(AssetCatalogue, TheOffRoadSoundIsAsLoudAsTheSkidWithinTwoDecibels)
+{
+    // Both play at the same volume, so what the player hears of each is its opening repeated.
+    double skid = WeightedPower(Opening("skid.wav", 1024));
+    double offRoad = WeightedPower(Opening("offroad.wav", 1024));
+    EXPECT_NEAR(10 * std::log10(offRoad / skid), 0.0, 2.0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/scripted/script.h"
 #include "tests/helpers/rgb_frame.h"
 

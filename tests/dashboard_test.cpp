@@ -10,7 +10,7 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/resources.h"
 #include "tests/helpers/rgb_frame.h"
 
 namespace {

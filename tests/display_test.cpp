@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/scripted/script.h"
+#include "platform/window.h"
 
 namespace {
 

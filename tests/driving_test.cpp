@@ -10,8 +10,9 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
 #include "platform/scripted/script.h"
+#include "platform/testhooks.h"
 #include "tests/helpers/gl_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #!/bin/bash
-# e2e_exits_test.sh -- every way out of a running race on its own X server: Escape (exit code 0),
-# SIGTERM and SIGINT (a one-line message, 128 + signal; also while the first question waits),
-# the X server killed (a one-line message,
+# e2e_exits_test.sh -- every way out of a running race on its own X server: Escape (exit code 0;
+# one pressed in the menu does not count in the race), SIGTERM and SIGINT (a one-line message,
+# 128 + signal; also while the first question waits), the X server killed (a one-line message,
 # a non-zero code, no abort), and the window manager's close request, which does nothing. Each
 # goes through the game's clean-up, so in the sanitizer tree none leaves a sanitizer report.
 # Arguments: the build folder and the source folder.
@@ -13,7 +13,8 @@ SOURCE=$(cd "$2" && pwd)
 
 export LSAN_OPTIONS="suppressions=$SOURCE/tests/helpers/lsan_system.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# race: starts the game, answers No, starts a race and lets it run; GAME_PID and WIN are set.
+# race [KEY...]: starts the game, answers No, presses the KEYs in the menu, starts a race with
+# Return and lets it run; GAME_PID and WIN are set.
 # A shell started in the background begins with SIGINT ignored, which the game would inherit:
 # the default is put back for it.
 launch() {
@@ -31,9 +32,9 @@ race() {
     answer "$TITLE" Escape
     WIN=$(wait_window "$TITLE" '800x600\+' 15) || fail "no game window: $(windows_titled "$TITLE"; cat "$E2E_TMP/err")"
     xdotool windowfocus --sync "$WIN" 2>/dev/null
-    xdotool key --delay 100 Return 2>/dev/null
+    xdotool key --delay 100 "$@" Return 2>/dev/null
     sleep 1.5 # the race and its music are running
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before the race: $(cat "$E2E_TMP/err")"
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before the race${1:+ (menu keys $*)}: $(cat "$E2E_TMP/err")"
 }
 
 # ended WHAT CODE LINE: the game ended with CODE and said exactly LINE (nothing when empty).
@@ -47,6 +48,11 @@ ended() {
 }
 
 start_xvfb 1024x768x24
+
+echo "Escape pressed and let go in the menu does not end the race; Escape in the race does"
+race Escape 3
+xdotool key --delay 100 Escape 2>/dev/null
+ended "Escape after one in the menu" 0 ""
 
 echo "the window manager's close request does nothing; Escape ends with 0"
 race

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
 #include "platform/scripted/script.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -137,31 +139,66 @@ TEST_F(Flow, SceneryAndTrackFollowTheChoice)
     }
 }
 
-TEST_F(Flow, EscapeInTheMenuDoesNothingAndEndsTheFirstRaceFrame)
+// Presses made in the menu are forgotten when the race begins; a key still held then counts.
+TEST_F(Flow, OnlyEscapeHeldIntoTheRaceEndsItsFirstFrame)
 {
     struct Case {
         const char* what;
-        bool held; // held through the menu, or only tapped during it
-    } cases[] = {{"held", true}, {"tapped", false}};
+        std::vector<std::uint32_t> menu; // keys held in each menu frame before 3 and Return
+        bool tapped;                     // Escape also tapped between the last two menu frames
+        bool heldIntoRace;
+        bool raceDone;
+    } cases[] = {
+        {"pressed and released in the menu", {Bit(KeyEscape), 0}, false, false, false},
+        {"tapped in the menu", {0}, true, false, false},
+        {"pressed with Return", {}, false, false, false},
+        {"held through the menu into the race", {Bit(KeyEscape)}, false, true, true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScriptResetKeys();
-        if (c.held)
-            ScriptKeyDown(KeyEscape, true);
-        else
-            ScriptTapKey(KeyEscape);
+        AllocateTrack(); // zero again: the generator runs once per track
+        for (std::uint32_t keys : c.menu) {
+            ScriptHoldKeys(keys);
+            MenuFrame();
+            EXPECT_FALSE(MenuDone());
+        }
+        if (c.tapped) ScriptTapKey(KeyEscape);
+        const std::uint32_t escape = c.heldIntoRace || c.menu.empty() ? Bit(KeyEscape) : 0;
+        ScriptHoldKeys(Bit(Key3) | escape);
         MenuFrame();
-        EXPECT_FALSE(MenuDone());
-        ScriptKeyDown(KeyReturn, true);
+        ScriptHoldKeys(Bit(KeyReturn) | escape);
         MenuFrame();
         ASSERT_TRUE(MenuDone());
-        ScriptKeyDown(KeyReturn, false);
-        ScriptKeyDown(KeyEscape, false);
+        if (!c.heldIntoRace) ScriptReleaseAllKeys();
         SetUpScenery();
         StartRace();
         RaceFrame();
-        EXPECT_TRUE(RaceDone());
+        EXPECT_EQ(RaceDone(), c.raceDone);
+        if (!c.raceDone) {
+            RaceFrame();
+            EXPECT_FALSE(RaceDone());
+        }
     }
+}
+
+// The key that answered the full-screen question (latched while the box was up) does not
+// confirm the menu.
+TEST(StartUp, KeyPressedBeforeTheMenuIsNoChoice)
+{
+    ScriptResetKeys();
+    ScriptAnswerYes(false);
+    ScriptUseTinySurface(true);
+    ResetGameState();
+    InitPlatform(1, PlainArgv);
+    ScriptTapKey(KeyReturn);
+    ScriptTapKey(Key2);
+    StartUp();
+    MenuFrame();
+    EXPECT_FALSE(MenuDone());
+    EXPECT_EQ(Game.menuChoice, 0);
+    ShutDown();
+    ScriptUseTinySurface(false);
 }
 
 TEST_F(Flow, RaceGoesOnUntilEscape)

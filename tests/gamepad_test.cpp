@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/testhooks.h"
+#include "platform/window.h"
 
 namespace {
 

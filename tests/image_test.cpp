@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/image.h"
 #include "tests/helpers/bmp_writer.h"
 
 namespace {

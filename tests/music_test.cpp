@@ -1,5 +1,5 @@
 // music_test.cpp -- the game's built-in music module: its exact bytes walked field by field as
-// the loader reads them, and the rendered song (length, no drop-outs, no clipping)
+// the loader reads them, and the rendered song (length, no drop-outs, no clipping, its mix)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/little_endian.h"
-#include "platform/platform.h"
 #include "player/song.h"
 #include "tests/helpers/builtin_music.h"
 
@@ -75,6 +74,12 @@ TEST(Music, EveryByteIsPartOfTheModuleStructure)
             }
             EXPECT_LE(f[0], 97) << "pattern " << p << " cell " << c << ": note";
             EXPECT_LE(f[1], 18) << "pattern " << p << " cell " << c << ": instrument";
+            // No instrument is moved further than 64 from the middle (128), nor slid.
+            int pan = f[3] == 8 ? f[4] : f[2] >> 4 == 0xC ? (f[2] & 15) * 17 : 128;
+            EXPECT_LE(std::abs(pan - 128), 64) << "pattern " << p << " cell " << c << ": panning";
+            EXPECT_NE(f[3], 25) << "pattern " << p << " cell " << c << ": panning slide";
+            EXPECT_FALSE(f[2] >> 4 == 0xD || f[2] >> 4 == 0xE)
+                << "pattern " << p << " cell " << c << ": panning slide";
             if (f[1]) instrumentsInCells.insert(f[1]);
         }
         EXPECT_EQ(cell, end) << "pattern " << p << ": packed size covers exactly its cells";
@@ -104,6 +109,7 @@ TEST(Music, EveryByteIsPartOfTheModuleStructure)
                       loopLength = ReadLE32(s + 8);
         std::uint8_t type = s[14];
         EXPECT_LE(s[12], 64) << "instrument " << i << " volume";
+        EXPECT_LE(std::abs(s[15] - 128), 64) << "instrument " << i << " panning";
         EXPECT_EQ(type & 0x10, 0) << "instrument " << i << ": 8-bit data";
         EXPECT_LE(type & 3, 1) << "instrument " << i << ": forward loop or none";
         EXPECT_EQ(s[17], 0) << "instrument " << i << ": delta coded, not ADPCM";
@@ -186,6 +192,112 @@ TEST(Music, TheSongLoopsWithoutDropOutsPeaksUnderOneDecibelAndIsStereo)
     double varianceL = sumLL / frames - (sumL / frames) * (sumL / frames);
     double varianceR = sumRR / frames - (sumR / frames) * (sumR / frames);
     EXPECT_LT(covariance / std::sqrt(varianceL * varianceR), 0.8) << "left/right correlation";
+}
+
+// The module with every sample but those named turned to silence (their deltas 0), the cells
+// as they are: what the named instruments play in the song.
+std::vector<std::uint8_t> Alone(const Music& m, const std::set<std::string>& keep)
+{
+    std::vector<std::uint8_t> d(m.data, m.data + m.size);
+    std::size_t at = 60 + ReadLE32(d.data() + 60);
+    for (int p = 0; p < 6; p++)
+        at += ReadLE32(d.data() + at) + ReadLE16(d.data() + at + 7);
+    for (int i = 0; i < 18; i++) {
+        std::size_t headerSize = ReadLE32(d.data() + at);
+        std::string name(reinterpret_cast<const char*>(d.data() + at + 4), 22);
+        name = name.substr(0, name.find('\0'));
+        bool samples = ReadLE16(d.data() + at + 27) != 0;
+        at += headerSize;
+        if (!samples) continue;
+        std::uint32_t length = ReadLE32(d.data() + at);
+        if (!keep.count(name)) std::fill_n(d.begin() + static_cast<long>(at + 40), length, 0);
+        at += 40 + length;
+    }
+    return d;
+}
+
+// One pass of the song as the game plays it, interleaved left and right.
+std::vector<std::int16_t> RenderPass(const std::vector<std::uint8_t>& module)
+{
+    Shared.paused = 0;
+    Shared.masterVolume = 32768;
+    Shared.playOnce = 0;
+    EXPECT_TRUE(LoadSong(module.data(), static_cast<std::uint32_t>(module.size()), SourceMemory));
+    RewindRing();
+    std::vector<std::int16_t> out;
+    for (int k = 0; k < 11 * 64 * 6 * 960 / BlockFrames; k++) {
+        int b = NextRingBlock();
+        EXPECT_TRUE(MixBlock());
+        out.insert(out.end(), OutputBlock(b), OutputBlock(b) + BlockFrames * 2);
+    }
+    ReleaseSong();
+    RewindRing();
+    return out;
+}
+
+// Power of one channel (0 left, 1 right) or both (-1) through fourth-order Butterworth
+// filters: a high-pass at `low` Hz (none for 0) and a low-pass at `high` Hz (none for 0).
+double BandPower(const std::vector<std::int16_t>& x, int channel, double low, double high)
+{
+    struct Biquad {
+        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        Biquad(double f, bool highPass)
+        {
+            double w = 2 * 3.14159265358979 * f / 48000, alpha = std::sin(w) / std::sqrt(2.0);
+            double c = std::cos(w), a0 = 1 + alpha;
+            b1 = (highPass ? -(1 + c) : 1 - c) / a0;
+            b0 = b2 = (highPass ? (1 + c) : 1 - c) / 2 / a0;
+            a1 = -2 * c / a0;
+            a2 = (1 - alpha) / a0;
+        }
+        double Run(double x)
+        {
+            double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            return y;
+        }
+    };
+    double sum = 0;
+    for (int ch = 0; ch < 2; ch++) {
+        if (channel >= 0 && ch != channel) continue;
+        std::vector<Biquad> chain;
+        for (int k = 0; k < 2; k++) {
+            if (low > 0) chain.emplace_back(low, true);
+            if (high > 0) chain.emplace_back(high, false);
+        }
+        for (std::size_t i = static_cast<std::size_t>(ch); i < x.size(); i += 2) {
+            double v = x[i];
+            for (Biquad& b : chain)
+                v = b.Run(v);
+            sum += v * v;
+        }
+    }
+    return sum;
+}
+
+double Db(double ratio) { return 10 * std::log10(ratio); }
+
+// The tune stays in front: in its band (250 Hz to 2.5 kHz) the lead is at least 2 dB over
+// every other instrument, each measured alone over the whole song.
+TEST(Music, TheLeadStandsTwoDecibelsOverEveryOtherInstrumentInItsBand)
+{
+    Music m = BuiltInMusic();
+    double lead = BandPower(RenderPass(Alone(m, {"lead"})), -1, 250, 2500);
+    for (const char* other : {"bass", "stab", "pad", "kick", "snare", "hat", "kick+cymbal"}) {
+        double power = BandPower(RenderPass(Alone(m, {other})), -1, 250, 2500);
+        EXPECT_GT(power, 0) << other << " plays in the song";
+        EXPECT_GE(Db(lead / power), 2.0) << other;
+    }
+}
+
+// Balanced where the ear cannot place a sound (left and right within 1 dB under 150 Hz), and
+// bright: at least 2 % of the power lies above 8 kHz.
+TEST(Music, TheLowEndIsCentredAndTheTopHasItsShare)
+{
+    Music m = BuiltInMusic();
+    std::vector<std::int16_t> x = RenderPass(std::vector<std::uint8_t>(m.data, m.data + m.size));
+    EXPECT_NEAR(Db(BandPower(x, 0, 0, 150) / BandPower(x, 1, 0, 150)), 0.0, 1.0);
+    EXPECT_GE(BandPower(x, -1, 8000, 0) / BandPower(x, -1, 0, 0), 0.02);
 }
 
 } // namespace

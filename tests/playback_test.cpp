@@ -9,8 +9,10 @@
 
 #include <unistd.h>
 
+#include "player/module.h"
 #include "player/player.h"
 #include "player/song.h"
+#include "player/trace.h"
 #include "tests/helpers/playback_fixture.h"
 #include "tests/helpers/playback_module.h"
 #include "tests/helpers/wave_double.h"
@@ -334,6 +336,39 @@ TEST_F(Playback, AFailedStartLeavesNothingOpen)
         EXPECT_STREQ(GetModuleTitle(), "") << c.what;
         EXPECT_EQ(GetModuleLevels(), 0u) << c.what;
     }
+}
+
+// The mixer thread reads the mixer's path and the trace file unguarded: neither changes while
+// it runs, whether it is rendering or its play-once song has ended and it waits to be joined.
+TEST_F(Playback, TheMixPathAndTheTraceChangeOnlyWhileNoMixerThreadRuns)
+{
+    std::FILE* trace = std::tmpfile();
+    ASSERT_NE(trace, nullptr);
+    TestModule once = SquareModule();
+    once.patterns[0].rows = 8; // ends after 45 blocks
+    std::vector<std::uint8_t> module = once.Build();
+
+    ASSERT_NE(PlayFromMemory(module, ModulePlayOnce), 0);
+    EXPECT_FALSE(SelectMixPath(MixPathPortable));
+    EXPECT_FALSE(SetTraceFile(trace));
+    ASSERT_TRUE(MoveWavePosition(15 * BlockBytes)); // the thread renders ticks meanwhile
+    EXPECT_EQ(std::ftell(trace), 0L) << "the refused trace was written";
+
+    WaveDouble.position = 30 * BlockBytes;
+    ASSERT_TRUE(WaitFor([] { return WaveDouble.closes.load() == 1; })); // the song ended
+    EXPECT_FALSE(SelectMixPath(MixPathPortable)) << "the ended thread is not joined yet";
+    EXPECT_FALSE(SetTraceFile(trace));
+
+    StopModule();
+    EXPECT_TRUE(SelectMixPath(MixPathPortable));
+    EXPECT_TRUE(SetTraceFile(trace));
+    EXPECT_TRUE(SetTraceFile(nullptr));
+    EXPECT_TRUE(SelectMixPath(MixPathBest));
+
+    WaveDouble.failOpen = true; // a start that fails leaves no thread behind
+    EXPECT_EQ(PlayFromMemory(module), 0);
+    EXPECT_TRUE(SelectMixPath(MixPathBest));
+    std::fclose(trace);
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/waveout.h"
 #include "player/player.h"
 #include "player/song.h"
 #include "tests/helpers/playback_module.h"

@@ -413,7 +413,8 @@ TEST_F(LoaderTest, FileSourceReadsTheSameModuleAsMemory)
     char path[] = "/tmp/player_loader_test_XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, image.data(), image.size()), static_cast<ssize_t>(image.size()));
+    ASSERT_EQ(write(fd, image.data(), static_cast<unsigned>(image.size())),
+              static_cast<ssize_t>(image.size()));
     close(fd);
 
     ASSERT_TRUE(LoadSong(path, 0, SourceFile));
@@ -434,6 +435,8 @@ TEST_F(LoaderTest, FileSourceReadsTheSameModuleAsMemory)
         ASSERT_EQ(second[static_cast<std::size_t>(i)], -3 * 256) << i;
 }
 
+// Windows has no named pipes in the file system and no mkdtemp: the Linux edition covers it.
+#ifndef _WIN32
 TEST_F(LoaderTest, SourcesThatCannotBeOpenedOrReadFailTheLoadAndSaySo)
 {
     char folder[] = "/tmp/player_loader_test_XXXXXX";
@@ -483,6 +486,7 @@ TEST_F(LoaderTest, SourcesThatCannotBeOpenedOrReadFailTheLoadAndSaySo)
     EXPECT_TRUE(SongLoaded());
     EXPECT_EQ(LastLoadFailure(), LoadFailure::None);
 }
+#endif
 
 TEST_F(LoaderTest, TruncatedModuleLoadsWithWhatItHas)
 {

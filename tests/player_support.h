@@ -13,6 +13,7 @@
 #include "player/module.h"
 #include "player/song.h"
 #include "player/trace.h"
+#include "tests/helpers/mix_voices.h"
 #include "tools/xm/xm_writer.h"
 
 // One trace line, by field name.
@@ -45,17 +46,19 @@ protected:
     // Runs n tick steps and returns the trace lines they wrote.
     std::vector<TraceLine> Trace(int n)
     {
-        char* buf = nullptr;
-        std::size_t len = 0;
-        std::FILE* f = open_memstream(&buf, &len);
+        std::FILE* f = std::tmpfile(); // a memory stream is POSIX only
         SetTraceFile(f);
         for (int i = 0; i < n; ++i)
             TickStep();
         SetTraceFile(nullptr);
+        std::string text;
+        std::rewind(f);
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            text.append(chunk, got);
         std::fclose(f);
         std::vector<TraceLine> lines;
-        std::istringstream in(std::string(buf, len));
-        std::free(buf);
+        std::istringstream in(text);
         TraceLine t{};
         while (in >> t.T >> t.order >> t.row >> t.tick >> t.channel >> t.note >> t.instrument >>
                t.period >> t.periodOffset >> t.volume >> t.volumeOffset >> t.panning >>

@@ -14,7 +14,7 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/scripted/script.h"
 
 namespace {
@@ -32,19 +32,19 @@ struct Placement {
 // last segments with the goal.
 constexpr Placement Placements[] = {
     {CountryRoad, 1, 0, 0, 0, 0, 0x02602edb938ef8b3},
-    {CountryRoad, 17, 200, -60, -10, 80, 0xdffbfcff9212fe38},
+    {CountryRoad, 17, 200, -60, -10, 80, 0xa559a9769860c124},
     {CountryRoad, 700, 150, 180, 20, 60, 0x0235a0a695d844ff},
     {CountryRoad, 2300, 40, -260, -35, 120, 0x9658a3b2958d40f0},
     {CountryRoad, 3333, 280, 40, 8, 90, 0x82682d70f6175ac4},
     {CountryRoad, 4480, 10, 0, 0, 30, 0x44c75fa6a600bfd8},
     {Forest, 1, 0, 0, 0, 0, 0xe31dd45ca83d7f73},
-    {Forest, 17, 200, -60, -10, 80, 0x8fcc1e6e79bac0c2},
+    {Forest, 17, 200, -60, -10, 80, 0xce9fec3e73b4adcf},
     {Forest, 700, 150, 180, 20, 60, 0x27d8f16121e5f638},
     {Forest, 2300, 40, -260, -35, 120, 0x17646e258f59ba5f},
     {Forest, 3333, 280, 40, 8, 90, 0xa305504f3750da01},
     {Forest, 4480, 10, 0, 0, 30, 0x7a6b0ca37e51d4ae},
     {Mountain, 1, 0, 0, 0, 0, 0xff983c36c71f8c84},
-    {Mountain, 17, 200, -60, -10, 80, 0x2c55e166f26a5edb},
+    {Mountain, 17, 200, -60, -10, 80, 0x9c1df10cfb0ed858},
     {Mountain, 700, 150, 180, 20, 60, 0x3fcfd5975bd2bfd9},
     {Mountain, 2300, 40, -260, -35, 120, 0x73fd910be39b893a},
     {Mountain, 3333, 280, 40, 8, 90, 0xea094db454d4a874},

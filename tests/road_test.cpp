@@ -278,6 +278,32 @@ TEST_F(RoadWalk, BeyondTheTrackTheRoadHasNoWidth)
     }
 }
 
+// The longest track the generator builds fills the whole array (records 0 to 30000): the walk
+// from its last segment goes on past the array's end and sees zero records there, without
+// reading beyond it (the sanitizer tree stops on any such read).
+TEST_F(RoadWalk, PastTheArraysEndTheRoadHasNoWidth)
+{
+    AllocateTrack();
+    GenerateTrack(29999, 123, 23, 8, 24, 8, 2);
+    Game.trackLength = 29999;
+    Game.scenery = CountryRoad;
+    for (std::int32_t segment : {29990, 29999}) {
+        SCOPED_TRACE(segment);
+        Game.segmentIndex = segment;
+        Game.segmentPos = 150;
+        Walk();
+        EXPECT_EQ(Slice(0).segment, segment);
+        EXPECT_EQ(Slice(0).halfWidth, RoadWidth / 2);
+        EXPECT_GT(Slice(899).segment, TrackCapacity - 1);
+        for (const RoadSlice& c : calls) {
+            if (c.segment < TrackCapacity) continue;
+            EXPECT_EQ(c.halfWidth, 0);
+            EXPECT_EQ(c.marking, 0);
+            EXPECT_EQ(c.stripe, 0);
+        }
+    }
+}
+
 // Counting operator new shows that a frame of road allocates nothing. The sanitizers bring
 // their own allocator, which a replaced operator new would mismatch, so they count nothing.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -5,13 +5,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "engine/engine.h"
 #include "game/game.h"
-#include "platform/platform.h"
 #include "tests/helpers/rgb_frame.h"
 
 namespace {
@@ -107,7 +107,9 @@ protected:
         Begin2D();
         const float shade = float(1.0 - sliceIndex / 1100.0);
         DrawRoadsideObjects({Segment, 400, halfWidth, 500, scale, 0, 0, sliceIndex, true}, shade);
-        DrawWaitingTrafficCars(HUGE_VALF); // as the walk does once it has passed the car
+        // The walk goes on to the next segment at the same row: a waiting car stands on it.
+        DrawWaitingTrafficCars(
+            {Segment - 1, 400, halfWidth, 500, scale, 0, 0, sliceIndex - 1, false, 299.0f});
         ReadWholeFrame();
     }
 };
@@ -220,19 +222,18 @@ TEST_F(Roadside, GantriesOverTheRoad)
 
 TEST_F(Roadside, TrafficCarInFullTintAndItsWhitePoint)
 {
-    // 170 x 170 units (34 pixels) with its left edge at trafficOffset; its bottom edge lies
-    // trafficPos x scale below the row. The white point of size 20 stands at
-    // (centreX + 800 x scale, screenY - trafficPos x scale) when the slice index equals
-    // trafficPos.
+    // 170 x 170 units (34 pixels) with its left edge at trafficOffset, standing on the slice
+    // that reached it (Draw's second slice, row 500). The white point of size 20 stands at
+    // (centreX + 800 x scale, screenY - trafficPos x scale) of the far slice when the slice
+    // index equals trafficPos.
     struct Case {
         float pos;
         int sliceIndex;
-        int y1; // bottom edge of the car
         bool point;
     };
     const Case cases[] = {
-        {0.0f, 550, 500, false}, {280.0f, 550, 556, false}, {40.0f, 40, 508, true},
-        {40.0f, 41, 508, false}, {40.5f, 40, 508, false}, // 40.5 x 0.2 = 8.1: the car's edge moves a tenth of a pixel
+        {0.0f, 550, false}, {280.0f, 550, false}, {40.0f, 40, true},
+        {40.0f, 41, false}, {40.5f, 40, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "trafficPos " << c.pos << " slice " << c.sliceIndex);
@@ -240,7 +241,7 @@ TEST_F(Roadside, TrafficCarInFullTintAndItsWhitePoint)
         Seg().trafficOffset = -100;
         Seg().trafficPos = c.pos;
         Draw(c.sliceIndex);
-        ExpectRect(380, c.y1 - 34, 414, c.y1, CarColour);
+        ExpectRect(380, 466, 414, 500, CarColour);
         if (c.point) {
             // round(400 + 160) = 560, round(500 - 8) = 492: pixels 550..569 x 482..501
             ExpectRect(550, 482, 570, 502, Rgb{255, 255, 255});
@@ -255,6 +256,75 @@ TEST_F(Roadside, TrafficCarInFullTintAndItsWhitePoint)
         Draw();
         ExpectBlank(360, 440, 440, 520);
     }
+}
+
+// The car at trafficPos 120 of its segment waits for the first slice at or nearer than that
+// place, and is drawn there at that slice's centre and scale, before the slice itself.
+TEST_F(Roadside, TrafficCarStandsOnTheFirstSliceThatReachesItsPlace)
+{
+    struct Step {
+        std::int32_t segment;
+        float position;
+        float row, scale;
+        float centreX;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> walk; // the slices after the far one, far to near
+        int standsOn;           // index into walk, -1: not drawn
+    } cases[] = {
+        {"farther slices of the segment pass it by",
+         {{Segment, 200, 450, 0.3f, 400}, {Segment, 121, 470, 0.3f, 400}},
+         -1},
+        {"the slice at its place",
+         {{Segment, 160, 450, 0.3f, 400}, {Segment, 120, 500, 0.4f, 300}},
+         1},
+        {"the first slice past its place",
+         {{Segment, 130, 450, 0.3f, 400},
+          {Segment, 110, 520, 0.5f, 420},
+          {Segment, 60, 560, 0.6f, 420}},
+         1},
+        {"a slice of a nearer segment", {{Segment - 1, 290, 480, 0.5f, 380}}, 0},
+        {"none: it stands behind the player", {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGameState();
+        Game.scenery = Forest;
+        Seg().trafficFlag = 1;
+        Seg().trafficOffset = -100;
+        Seg().trafficPos = 120.0f;
+        ClearScreen();
+        Begin2D();
+        DrawRoadsideObjects({Segment, 400, 600, 400, 0.2f, 0, 0, 600, true}, 0.5f);
+        for (const Step& step : c.walk)
+            DrawWaitingTrafficCars({step.segment, step.centreX, 600, step.row, step.scale, 0, 0,
+                                    500, false, step.position});
+        ReadWholeFrame();
+        if (c.standsOn < 0) {
+            ExpectBlank(0, 0, 800, 600);
+            continue;
+        }
+        const Step& s = c.walk[std::size_t(c.standsOn)];
+        const double size = 170.0 * s.scale, left = s.centreX - 100.0 * s.scale;
+        ExpectRect(int(std::lround(left)), int(std::lround(s.row - size)),
+                   int(std::lround(left + size)), int(s.row), CarColour);
+    }
+}
+
+// A car left waiting by a walk cut short is no car of the next race.
+TEST_F(Roadside, ResetGameStateForgetsTheWaitingCars)
+{
+    Seg().trafficFlag = 1;
+    Seg().trafficPos = 100.0f;
+    ClearScreen();
+    Begin2D();
+    DrawRoadsideObjects({Segment, 400, 600, 400, 0.2f, 0, 0, 600, true}, 0.5f);
+    ASSERT_EQ(Waiting.count, 1);
+    ResetGameState();
+    DrawWaitingTrafficCars({Segment - 1, 400, 600, 500, 0.5f, 0, 0, 500, false, 299.0f});
+    ReadWholeFrame();
+    ExpectBlank(0, 0, 800, 600);
 }
 
 TEST_F(Roadside, GroundPicturesByScenery)
@@ -319,6 +389,64 @@ TEST_F(Roadside, LaterObjectsCoverEarlierOnes)
     EXPECT_TRUE(Near(Pixel(395, 490), CarColour));
     EXPECT_TRUE(Near(Pixel(430, 490), Shaded(StartColour, 0.5)));
     EXPECT_TRUE(Near(Pixel(480, 490), Shaded(TreeColours[1][2], 0.5)));
+}
+
+// The lowest row showing the traffic car in the frame read back, -1 when none does.
+int LowestCarRow()
+{
+    for (int y = 599; y >= 0; --y)
+        for (int x = 0; x < 800; ++x)
+            if (Near(Pixel(x, y), CarColour)) return y;
+    return -1;
+}
+
+// On the generated country road with only its first traffic car, the whole road drawn frame by
+// frame while the car drives at a steady speed: closing in, the traffic car's lowest row never
+// moves back up; standing still, the player sees it recede and never come nearer.
+TEST_F(Roadside, TrafficCarMovesSteadilyAlongTheRoad)
+{
+    struct Case {
+        const char* what;
+        std::int32_t speed; // the player's, track units per frame
+        int frames;
+        int sign; // +1: the lowest row may only grow (closing in); -1: only shrink (receding)
+    } cases[] = {{"closing in at 100", 100, 110, +1}, {"standing still", 0, 60, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AllocateTrack();
+        ResetGameState();
+        GenerateScenery(CountryRoad);
+        Track[28].trafficFlag = 0; // the second car, six records behind the first
+        Track[15].centreKind = 0;  // the START gantry's solid picture would hide the car
+        if (c.speed == 0) Game.segmentIndex = 14; // eight records behind the car
+        std::vector<int> rows;
+        for (int f = 0; f < c.frames; ++f) {
+            Game.segmentPos += c.speed;
+            while (Game.segmentPos >= SegmentLength) {
+                Game.segmentPos -= SegmentLength;
+                ++Game.segmentIndex;
+            }
+            MoveTraffic();
+            ClearScreen();
+            Begin2D();
+            DrawRoad();
+            ReadWholeFrame();
+            rows.push_back(LowestCarRow());
+        }
+        testing::Message series;
+        for (int r : rows)
+            series << ' ' << r;
+        std::printf("traffic car's lowest rows, %s:%s\n", c.what, series.GetString().c_str());
+        int shown = 0;
+        for (std::size_t f = 1; f < rows.size(); ++f) {
+            if (rows[f] < 0 || rows[f - 1] < 0) continue;
+            ++shown;
+            EXPECT_GE((rows[f] - rows[f - 1]) * c.sign, 0) << "frame " << f << ":" << series;
+        }
+        EXPECT_GT(shown, c.frames / 2) << "the car was seen in too few frames:" << series;
+        const int first = rows.front(), last = rows.back();
+        EXPECT_GT((last - first) * c.sign, 10) << series;
+    }
 }
 
 } // namespace

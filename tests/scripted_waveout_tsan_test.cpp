@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "platform/little_endian.h"
-#include "platform/platform.h"
 #include "platform/scripted/script.h"
+#include "platform/waveout.h"
+#include "platform/window.h"
 #include "player/player.h"
 #include "player/song.h"
 #include "tests/helpers/builtin_music.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/little_endian.h"
-#include "platform/platform.h"
+#include "platform/sound.h"
 #include "tests/helpers/wav_image.h"
 
 namespace {

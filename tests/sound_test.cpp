@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/sound.h"
+#include "platform/testhooks.h"
 #include "tests/helpers/wav_image.h"
 
 namespace {

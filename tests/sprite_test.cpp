@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "platform/platform.h"
 #include "tests/helpers/gl_fixture.h"
 
 namespace {

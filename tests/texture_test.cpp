@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 #include "tests/helpers/gl_fixture.h"
 
 namespace {

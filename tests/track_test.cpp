@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
 
 namespace {
 

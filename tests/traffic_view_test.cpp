@@ -7,7 +7,6 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
-#include "platform/platform.h"
 #include "tests/helpers/rgb_frame.h"
 
 namespace {
@@ -18,17 +17,24 @@ constexpr int PlayerRecord = 2;
 constexpr int PlayerSpeed = 160; // track units a frame; the car makes about 43
 constexpr int Frames = 34;
 
-// Where the walk put the car's segment: its farthest slice, seen by the slice observer.
-struct FarSlice {
+// The slice the car stands on, seen by the slice observer: once the walk has shown the car's
+// segment (its farthest slice), the first slice at or nearer than the car's place on the road,
+// trafficPos units from the segment's near end.
+struct CarSliceSeen {
+    bool farEndSeen = false;
     bool seen = false;
     RoadSlice slice{};
 };
 int CarSegment = 0;
-FarSlice CarSlice;
+float CarPosition = 0;
+CarSliceSeen CarSlice;
 
 void WatchSlice(const RoadSlice& s)
 {
-    if (s.farEnd && s.segment == CarSegment) CarSlice = {true, s};
+    if (s.farEnd && s.segment == CarSegment) CarSlice.farEndSeen = true;
+    if (!CarSlice.farEndSeen || CarSlice.seen) return;
+    if (s.segment < CarSegment || (s.segment == CarSegment && s.position <= CarPosition))
+        CarSlice = {true, true, s};
 }
 
 int RecordWithTheCar()
@@ -88,23 +94,24 @@ TEST_F(TrafficView, TheCarIsSeenInEveryFrameOfTheApproachAndThePass)
             CarSegment = RecordWithTheCar();
             ASSERT_NE(CarSegment, 0);
             const TrackSegment& car = Track[CarSegment];
+            CarPosition = car.trafficPos;
             CarSlice = {};
             ClearScreen();
             Begin2D();
             DrawRoad();
             ReadWholeFrame();
 
-            // How far ahead the car's bottom edge stands, in track units: trafficPos nearer
-            // than its segment's far boundary.
-            const double ahead = (CarSegment + 1) * SegmentLength - double(car.trafficPos) -
+            // How far ahead the car stands, in track units: trafficPos beyond its segment's
+            // near end.
+            const double ahead = CarSegment * SegmentLength + double(car.trafficPos) -
                                  (Game.segmentIndex * SegmentLength + Game.segmentPos);
             if (!CarSlice.seen || ahead < 0) continue; // beyond the walk, or passed
-            // The car's rectangle as the far slice places it, one pixel inside its edges,
-            // clipped to the screen.
+            // The car's rectangle standing on its slice, one pixel inside its edges, clipped
+            // to the screen.
             const RoadSlice& s = CarSlice.slice;
             const double size = 170.0 * s.scale;
             const double left = s.centreX + double(car.trafficOffset) * s.scale;
-            const double bottom = s.screenY + car.trafficPos * s.scale;
+            const double bottom = s.screenY;
             const int x0 = std::max(0, int(left) + 1), x1 = std::min(800, int(left + size) - 1);
             const int y0 = std::max(0, int(bottom - size) + 1), y1 = std::min(600, int(bottom) - 1);
             if (x1 <= x0 || y1 <= y0) continue; // smaller than a pixel, or below the screen

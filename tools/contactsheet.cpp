@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "platform/platform.h"
+#include "platform/image.h"
+#include "platform/program.h"
+#include "platform/resources.h"
 #include "platform/scripted/script.h"
+#include "platform/text.h"
 #include "tools/shared/output.h"
 #include "tools/shared/png.h"
 

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # music_report.py -- measures a module as it is heard: renders it with xmrender (whole and with
 # groups of instruments alone) and prints its peak, loudness per band, left/right correlation,
-# the level of the drums against the lead, clicks where sounds end, and the loop seam.
+# the balance of left and right under 150 Hz, the level of the drums against the lead, each
+# instrument's level in the lead's band (250 Hz to 2.5 kHz) against the lead's and where it sits
+# between left and right, clicks where sounds end, and the loop seam.
 #
 #   tools/music_report.py BUILD/tools/xmrender assets/music.xm [--spectrogram OUT.png]
 #
@@ -22,6 +24,7 @@ RATE = 48000
 DRUMS = ("kick", "snare", "hat", "kick+cymbal")
 LEAD = ("lead", "pad")
 BANDS = ((20, 150), (150, 500), (500, 2500), (2500, 8000), (8000, 20000))
+MID = (250, 2500)  # where the tune sits
 
 
 def parse(module):
@@ -63,6 +66,7 @@ def parse(module):
         lengths = []
         for _ in range(count):
             lengths.append(u32(at))
+            song.setdefault("panning", {})[name] = d[at + 15]
             at += 40
         for n in lengths:
             samples.append((name, at, n))
@@ -70,11 +74,14 @@ def parse(module):
         if not count:
             samples.append((name, at, 0))
     triggers = {}
+    song["pan commands"] = 0  # 8xx, E8x, Px, Lx, Rx, Pxy: any of them moves an instrument
     for o in orders:
         for f in patterns[o][1]:
             if 0 < f[0] < 97 and f[1]:
                 name = samples[f[1] - 1][0]
                 triggers[name] = triggers.get(name, 0) + 1
+            if f[3] in (8, 25) or (f[3] == 14 and f[4] >> 4 == 8) or f[2] >> 4 in (0xC, 0xD, 0xE):
+                song["pan commands"] += 1
     rows = sum(patterns[o][0] for o in orders)
     song["seconds"] = rows * song["tempo"] * 2.5 / song["bpm"]
     return song, triggers, samples
@@ -118,6 +125,22 @@ def band_levels(x):
     freq = np.fft.rfftfreq(len(x), 1 / RATE)
     total = power.sum()
     return [(lo, hi, db(power[(freq >= lo) & (freq < hi)].sum() / total)) for lo, hi in BANDS]
+
+
+def band_power(x, lo, hi):
+    """Mean power of both channels in [lo, hi) Hz, in dBFS."""
+    spectrum = (np.abs(np.fft.rfft(x, axis=0)) ** 2).sum(axis=1)
+    freq = np.fft.rfftfreq(len(x), 1 / RATE)
+    return db(spectrum[(freq >= lo) & (freq < hi)].sum() * 2 / len(x) ** 2 / 2) - db(32768.0 ** 2)
+
+
+def left_less_right(x, below=None):
+    """Left against right in dB, over the whole band or under `below` Hz."""
+    if below:
+        spectrum = np.abs(np.fft.rfft(x, axis=0)) ** 2
+        keep = np.fft.rfftfreq(len(x), 1 / RATE) < below
+        return db(spectrum[keep, 0].sum()) - db(spectrum[keep, 1].sum())
+    return db(np.mean(x[:, 0] ** 2)) - db(np.mean(x[:, 1] ** 2))
 
 
 def abrupt_ends(x, jump=100, quiet=2, after=48, edge=4, before=64):
@@ -173,11 +196,14 @@ def main():
                            check=True)
         drums, _ = render(args.xmrender, alone(module, samples, DRUMS), song["seconds"], work, "d")
         lead, _ = render(args.xmrender, alone(module, samples, LEAD), song["seconds"], work, "l")
-        ends = {}
+        ends, mid, side, high = {}, {}, {}, {}
         for name in names:
             solo, _ = render(args.xmrender, alone(module, samples, (name,)), song["seconds"], work,
                              "solo")
             ends[name] = abrupt_ends(solo[:end])
+            mid[name] = band_power(solo[:end], *MID)
+            side[name] = left_less_right(solo[:end])
+            high[name] = band_power(solo[:end], *BANDS[-1])
 
     x = mix[:end]
     peak = np.abs(x).max()
@@ -187,7 +213,19 @@ def main():
     print("loudness: %.2f dBFS RMS" % rms_db(x))
     for lo, hi, level in band_levels(x):
         print("band %5d-%5d Hz: %6.2f dB of the total" % (lo, hi, level))
+    print("band  8000-20000 Hz: %.2f %% of the power" % (100 * 10 ** (band_levels(x)[-1][2] / 10)))
     print("left/right correlation: %.3f" % np.corrcoef(x[:, 0], x[:, 1])[0, 1])
+    print("left against right: %+.2f dB; under 150 Hz %+.2f dB" % (left_less_right(x),
+                                                                   left_less_right(x, 150)))
+    print("panning (128 the middle) of each sample: %s; pan commands in the cells: %d"
+          % (", ".join("%s %d" % (n, p) for n, p in sorted(song["panning"].items())),
+             song["pan commands"]))
+    whole = band_power(x, 0, RATE)
+    for name in names:
+        print("%-12s %d-%d Hz: %6.2f dBFS, %+6.2f dB against the lead; left against right "
+              "%+6.2f dB; 8-20 kHz %.2f %% of the mix's power"
+              % (name, MID[0], MID[1], mid[name], mid[name] - mid.get("lead", 0), side[name],
+                 100 * 10 ** ((high[name] - whole) / 10)))
     print("drums against lead: %+.2f dB (drums %.2f, lead %.2f dBFS RMS)"
           % (rms_db(drums[:end]) - rms_db(lead[:end]), rms_db(drums[:end]), rms_db(lead[:end])))
     total = 0

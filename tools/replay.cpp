@@ -26,9 +26,11 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
+#include "platform/keyboard.h"
 #include "platform/little_endian.h"
-#include "platform/platform.h"
+#include "platform/program.h"
 #include "platform/scripted/script.h"
+#include "platform/testhooks.h"
 #include "tools/shared/number.h"
 #include "tools/shared/output.h"
 #include "tools/shared/png.h"

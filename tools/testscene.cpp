@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "platform/platform.h"
+#include "platform/image.h"
+#include "platform/program.h"
+#include "platform/resources.h"
 #include "platform/scripted/script.h"
 #include "tools/shared/number.h"
 #include "tools/shared/output.h"

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     AllocateTrack();
     GenerateScenery(scenery);
     for (int i = 0; i <= Game.trackLength + 1; ++i) {
-        const TrackSegment& t = Track[i];
+        const TrackSegment& t = TrackAt(i);
         std::printf("%d %.9g %.9g %d %d %d %d %d %d %d %.9g %.9g %d %d %d %d %d %d %d %d %d %d\n",
                     i, double(t.curve), double(t.hill), t.width, t.stripe, t.marking, t.centreKind,
                     t.centreOffset, t.trafficFlag, t.trafficOffset, double(t.trafficPos),

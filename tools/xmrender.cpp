@@ -12,7 +12,6 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/platform.h"
 #include "player/loadfailure.h"
 #include "player/song.h"
 #include "player/trace.h"

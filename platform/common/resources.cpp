@@ -1,7 +1,7 @@
 // resources.cpp -- the files of assets/ built into the executable, found by name or number
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/resources.h"
 
 // The table that the build generates from assets/ (resources_data.S), in name order and ended
 // by an entry whose name is null.

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/text.h"
 
 void IntToText(std::int32_t value, int width, char pad, char* out)
 {

@@ -4,7 +4,7 @@
 
 #include "platform/common/wavefile.h"
 #include "platform/little_endian.h"
-#include "platform/platform.h"
+#include "platform/waveout.h"
 
 static std::uint8_t* PutTag(std::uint8_t* p, const char* tag)
 {

@@ -1,5 +1,5 @@
 // wavefile.h -- the WAV file format inside platform/: reading a PCM RIFF WAVE image for the sound
-// facility (the writing half, MakeWaveFileHeader, is declared in platform.h)
+// facility (the writing half, MakeWaveFileHeader, is declared in platform/waveout.h)
 #pragma once
 
 #include <cstddef>

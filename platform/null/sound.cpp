@@ -1,7 +1,8 @@
 // sound.cpp -- the silent sound facility: for the programs that never play a sound effect. Every
 // call is taken and the observer still hears about it, but no device is opened and no sound
 // ever loads, so the queries find nothing.
-#include "platform/platform.h"
+#include "platform/sound.h"
+#include "platform/testhooks.h"
 
 static SoundObserver Observer = nullptr;
 

@@ -15,10 +15,11 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/common/quiet.h"
 #include "platform/common/wavefile.h"
 #include "platform/little_endian.h"
-#include "platform/platform.h"
+#include "platform/posix/quiet.h"
+#include "platform/sound.h"
+#include "platform/testhooks.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants and state

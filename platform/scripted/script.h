@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------------------------------------
 // Keyboard

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/platform.h"
 #include "platform/scripted/script.h"
+#include "platform/waveout.h"
 
 // ---------------------------------------------------------------------------------------------
 // State

@@ -1,15 +1,14 @@
-// window.cpp -- the scripted window facility: an offscreen SDL window with a real OpenGL
-// compatibility context, scripted keys, message boxes that are answered without being shown,
-// and presenting without any frame pacing.
-#include <SDL.h>
+// window.cpp -- the scripted window facility: an offscreen surface with a real OpenGL
+// compatibility context (offscreen.h), scripted keys, message boxes that are answered without
+// being shown, and presenting without any frame pacing.
+#include "platform/window.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/messagebox.h"
+#include "platform/scripted/offscreen.h"
+#include "platform/scripted/script.h"
 
 #include <cstdio>
-#include <cstdlib>
-
-#include "platform/common/quiet.h"
-#include "platform/common/sdl_video.h"
-#include "platform/platform.h"
-#include "platform/scripted/script.h"
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -31,49 +30,22 @@ static struct {
     bool tiny = false;
     int surfaceWidth = 0, surfaceHeight = 0; // a drawable of another size than asked for
     bool noDrawing = false; // no GL context at all: every drawing call does nothing
-    bool videoUp = false;
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    bool window = false;    // the offscreen surface of window 0 is open
+    bool context = false;   // and has its GL context
     void (*presentHook)() = nullptr;
     void (*waveClock)() = nullptr; // the scripted wave output's step, once it is open
     std::uint32_t presented = 0;
-    std::string failure; // why the video, window or context could not be had
+    std::string failure; // why the surface or its context could not be had
     bool quietFailures = false;
 } Scripted;
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
 
-static void VideoFailed(const char* what)
+void OffscreenFailed(const std::string& why)
 {
-    Scripted.failure = std::string(what) + ": " + SDL_GetError();
-    if (!Scripted.quietFailures)
-        std::fprintf(stderr, "scripted back end: %s\n", Scripted.failure.c_str());
-}
-
-static bool StartVideo()
-{
-    if (Scripted.videoUp) return true;
-    // The scripted back end never wants a screen: offscreen gives the same GL through EGL.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    // Ctrl+C and kill end a scripted run (a replay, a test) instead of becoming quit events that
-    // nothing here reads.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // A driver chosen through SDL_VIDEODRIVER (wayland without a compositor) may print lines of
-    // its own while it fails: the reason is said here instead.
-    int saved = MuteStandardError();
-    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    RestoreStandardError(saved);
-    if (!started) {
-        VideoFailed("no offscreen video");
-        return false;
-    }
-    // Keep the GL library loaded between windows (tests open and close many): unloading it
-    // takes the driver's modules with it, and the leak checker then reports the driver's
-    // own lasting allocations as leaks it can no longer name.
-    SDL_GL_LoadLibrary(nullptr);
-    Scripted.videoUp = true;
-    return true;
+    Scripted.failure = why;
+    if (!Scripted.quietFailures) std::fprintf(stderr, "scripted back end: %s\n", why.c_str());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -145,24 +117,19 @@ void HideCursor() { Scripted.hiddenCursor++; }
 
 bool OpenAppWindow(int number, const char* title, int width, int height, WindowStyle style)
 {
-    if (number != 0 || Scripted.window || !StartVideo()) return false;
-    SetGLAttributes();
+    if (number != 0 || Scripted.window) return false;
     bool resized = Scripted.surfaceWidth > 0 && Scripted.surfaceHeight > 0;
     int w = Scripted.tiny ? TinySurface : resized ? Scripted.surfaceWidth : width;
     int h = Scripted.tiny ? TinySurface : resized ? Scripted.surfaceHeight : height;
-    Scripted.window =
-        SDL_CreateWindow(title ? title : "", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!Scripted.window) {
-        VideoFailed("no window");
-        return false;
-    }
+    if (!OpenOffscreen(title ? title : "", w, h)) return false;
+    Scripted.window = true;
     Scripted.style = style;
     Scripted.width = resized ? w : width;
     Scripted.height = resized ? h : height;
     return true;
 }
 
-void* NativeWindowOf(int number) { return number == 0 ? Scripted.window : nullptr; }
+void* NativeWindowOf(int number) { return number == 0 ? OffscreenHandle() : nullptr; }
 
 // The size asked for, also on a tiny surface (the engine draws as into a window of that size),
 // or the size of a surface made larger or smaller on purpose.
@@ -180,8 +147,9 @@ void QueryDrawableSize(int number, int* width, int* height)
 void CloseAppWindow(int number)
 {
     if (number != 0 || !Scripted.window) return;
-    SDL_DestroyWindow(Scripted.window);
-    Scripted.window = nullptr;
+    CloseOffscreen();
+    Scripted.window = false;
+    Scripted.context = false;
 }
 
 void CloseAllWindows() { CloseAppWindow(0); }
@@ -189,30 +157,25 @@ void CloseAllWindows() { CloseAppWindow(0); }
 void CreateGLContext(int number)
 {
     if (number != 0 || !Scripted.window || Scripted.context || Scripted.noDrawing) return;
-    Scripted.context = SDL_GL_CreateContext(Scripted.window);
-    if (Scripted.context)
-        SDL_GL_MakeCurrent(Scripted.window, Scripted.context);
-    else
-        VideoFailed("no GL context");
+    Scripted.context = CreateOffscreenContext();
 }
 
 void* GLFunction(const char* name)
 {
-    return Scripted.context ? SDL_GL_GetProcAddress(name) : nullptr;
+    return Scripted.context ? OffscreenGLFunction(name) : nullptr;
 }
 
 void DeleteGLContext()
 {
     if (!Scripted.context) return;
-    SDL_GL_MakeCurrent(Scripted.window, nullptr);
-    SDL_GL_DeleteContext(Scripted.context);
-    Scripted.context = nullptr;
+    DeleteOffscreenContext();
+    Scripted.context = false;
 }
 
 void PresentFrame()
 {
     if (Scripted.presentHook) Scripted.presentHook();
-    if (Scripted.window) SDL_GL_SwapWindow(Scripted.window);
+    if (Scripted.window) SwapOffscreen();
     // The offscreen swap does not wait for the picture, and a software renderer would queue
     // frame after frame, each with its memory: every frame is finished before the next begins,
     // as presenting to a window does.
@@ -231,13 +194,7 @@ void YieldProcessor()
 
 void FocusAppWindow(int) {}
 
-AppEvent PumpEvents()
-{
-    if (!Scripted.videoUp) return EventNone;
-    SDL_Event event;
-    if (!SDL_PollEvent(&event)) return EventNone;
-    return ClassifyEvent(event);
-}
+AppEvent PumpEvents() { return PollOffscreenEvent(); }
 
 // ---------------------------------------------------------------------------------------------
 // Keyboard
@@ -248,4 +205,10 @@ int QueryKey(VirtualKey key)
     int result = (Keys.held[key] ? 1 : 0) | (Keys.wentDown[key] ? 2 : 0);
     Keys.wentDown[key] = false;
     return result;
+}
+
+void ForgetKeyPresses()
+{
+    for (bool& latched : Keys.wentDown)
+        latched = false;
 }

@@ -3,9 +3,11 @@
 // between two frames is lost
 #include <initializer_list>
 
-#include "platform/common/sdl_video.h"
-#include "platform/platform.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/sdl/sdl_video.h"
 #include "platform/sdl/video.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------------------------------------
 // Constants and state
@@ -214,4 +216,12 @@ int QueryKey(VirtualKey key)
     if (Input.wentDown[key]) result |= 2;
     Input.wentDown[key] = false;
     return result;
+}
+
+void ForgetKeyPresses()
+{
+    // The state is pumped first, so that a press still in SDL's queue is forgotten too.
+    if (VideoUp() || Input.padsUp) SDL_PumpEvents();
+    for (bool& latched : Input.wentDown)
+        latched = false;
 }

@@ -1,5 +1,6 @@
 // messagebox.cpp -- the SDL back end's modal message boxes, shown with no owner window
-#include "platform/platform.h"
+#include "platform/messagebox.h"
+#include "platform/program.h"
 #include "platform/sdl/video.h"
 
 static int ShowBox(Uint32 flags, const char* caption, const char* text,

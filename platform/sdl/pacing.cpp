@@ -3,9 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/clock.h"
 #include "platform/common/pacer.h"
-#include "platform/platform.h"
 #include "platform/sdl/video.h"
+#include "platform/window.h"
 
 using Clock = std::chrono::steady_clock;
 

@@ -1,7 +1,7 @@
 // virtualpad.cpp -- virtual game controllers on SDL's virtual joystick, for the tests of the
 // controller input: buttons and axes set by the test instead of by a hand
-#include "platform/platform.h"
 #include "platform/sdl/video.h"
+#include "platform/testhooks.h"
 
 constexpr int MaxVirtualPads = 4;
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/common/quiet.h"
-#include "platform/platform.h"
+#include "platform/posix/quiet.h"
+#include "platform/waveout.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/common/sdl_video.h"
-#include "platform/platform.h"
+#include "platform/program.h"
+#include "platform/sdl/sdl_video.h"
 #include "platform/sdl/video.h"
+#include "platform/window.h"
 
 // ---------------------------------------------------------------------------------------------
 // State

@@ -33,6 +33,7 @@ for f in "$root"/player/*.cpp; do
     *) compile "$f" "${traced[@]}" ;;
     esac
 done
+compile "$root/tests/helpers/mix_voices.cpp" "${untraced[@]}"
 compile "$here/fuzz_input.cpp" "${traced[@]}"
 compile "$here/fuzz_load.cpp" "${traced[@]}"
 compile "$here/fuzz_play.cpp" "${traced[@]}"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/resources.h"
 #include "player/song.h"
 
 // The player finds built-in modules through these; the fuzz targets have none.

@@ -12,6 +12,7 @@
 #include "player/module.h"
 #include "player/song.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/helpers/mix_voices.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
+#include "platform/resources.h"
 
 Music BuiltInMusic()
 {

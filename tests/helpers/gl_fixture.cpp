@@ -2,7 +2,7 @@
 #include "tests/helpers/gl_fixture.h"
 
 #include "engine/engine.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 
 namespace {
 

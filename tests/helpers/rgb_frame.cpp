@@ -1,7 +1,7 @@
 // rgb_frame.cpp -- the frame read back as (r, g, b) and the 8 x 8 test textures
 #include "tests/helpers/rgb_frame.h"
 
-#include "platform/platform.h"
+#include "platform/image.h"
 
 #include <cstdlib>
 

@@ -101,7 +101,7 @@ xm::Sample MakeBass()
         double bright = 1.0 - static_cast<double>(c) / (cycles - 1); // 1 .. 0
         std::vector<double> h(20, 0.0);
         for (int k = 1; k < 20; k++) {
-            double cutoff = 3.5 + 12.0 * bright;
+            double cutoff = 2.5 + 7.0 * bright;
             h[k] = (1.0 / k) * std::exp(-static_cast<double>(k) / cutoff);
         }
         h[1] += 0.35; // weight in the fundamental for small speakers
@@ -110,7 +110,7 @@ xm::Sample MakeBass()
         for (double x : cyc)
             v.push_back(x * amp);
     }
-    return TonalSample("bass", Quantise(v, 110), (cycles - 1) * CycleLen, 46, 100);
+    return TonalSample("bass", Quantise(v, 110), (cycles - 1) * CycleLen, 36, 128);
 }
 
 // Lead: a 25 % pulse, bright and reedy, brightest on its first cycles. Sixteen harmonics: the
@@ -132,7 +132,7 @@ xm::Sample MakeLead()
         for (double x : cyc)
             v.push_back(x * (0.85 + 0.15 * bright));
     }
-    return TonalSample("lead", Quantise(v, 112), (cycles - 1) * CycleLen, 40, 200);
+    return TonalSample("lead", Quantise(v, 112), (cycles - 1) * CycleLen, 54, 184);
 }
 
 // Stabs: a hollow square (odd harmonics), chip-like, which suits the arpeggio.
@@ -141,7 +141,7 @@ xm::Sample MakeArp()
     std::vector<double> h(26, 0.0);
     for (int k = 1; k < 26; k += 2)
         h[k] = std::pow(k, -0.75);
-    return TonalSample("stab", Quantise(Cycle(CycleLen, h), 100), 0, 32, 36);
+    return TonalSample("stab", Quantise(Cycle(CycleLen, h), 100), 0, 26, 64);
 }
 
 // Pad: a soft saw for the held notes of the intro and the bridge.
@@ -150,11 +150,11 @@ xm::Sample MakePad()
     std::vector<double> h(14, 0.0);
     for (int k = 1; k < 14; k++)
         h[k] = 1.0 / std::pow(k, 1.3);
-    return TonalSample("pad", Quantise(Cycle(CycleLen, h), 105), 0, 36, 196);
+    return TonalSample("pad", Quantise(Cycle(CycleLen, h), 105), 0, 36, 184);
 }
 
-// Drums are recorded at 16726 Hz (hat 33452 Hz) and played on C-4: relative notes +12 and
-// +24 bring them back to their own rate.
+// Drums are recorded at 16726 Hz (snare and hat 33452 Hz, so that their noise reaches up to
+// 16 kHz) and played on C-4: relative notes +12 and +24 bring them back to their own rate.
 constexpr double DrumRate = 16726.0;
 
 // A drum sample, not looped, scaled so that its loudest point reaches `peak`. Its last eighth
@@ -211,17 +211,18 @@ std::vector<double> BrightNoise(Noise noise, int n, double tilt)
 // Snare: two drum-head tones under a crack of bright noise that rings on a little longer.
 xm::Sample MakeSnare()
 {
-    const int n = 2900;
-    std::vector<double> hiss = BrightNoise(Noise{}, n, 0.7);
+    const double rate = DrumRate * 2;
+    const int n = 3600;
+    std::vector<double> hiss = BrightNoise(Noise{}, n, 0.9);
     std::vector<double> v(n);
     for (int i = 0; i < n; i++) {
-        double t = i / DrumRate;
+        double t = i / rate;
         double tone =
             (std::sin(2 * Pi * 190 * t) + 0.6 * std::sin(2 * Pi * 340 * t)) * std::exp(-t / 0.035);
         double crack = 0.9 * std::exp(-t / 0.004) + std::exp(-t / 0.050);
         v[static_cast<std::size_t>(i)] = std::tanh(1.6 * (0.8 * tone + hiss[i] * crack));
     }
-    return DrumSample("snare", v, 124, 64, 12, 84);
+    return DrumSample("snare", v, 124, 64, 24, 96);
 }
 
 // Hat: bright noise with a metallic edge (a few square waves at clashing pitches), short.
@@ -237,9 +238,9 @@ xm::Sample MakeHat()
         double ring = 0;
         for (double f : metal)
             ring += std::sin(2 * Pi * f * t) > 0 ? 0.12 : -0.12;
-        v[static_cast<std::size_t>(i)] = (hiss[i] + ring) * std::exp(-t / 0.014);
+        v[static_cast<std::size_t>(i)] = (hiss[i] + ring) * std::exp(-t / 0.030);
     }
-    return DrumSample("hat", v, 120, 52, 24, 200);
+    return DrumSample("hat", v, 120, 64, 24, 184);
 }
 
 // Kick with a cymbal wash over it, for the first beat of a section. Its length is whatever the

@@ -125,7 +125,10 @@ void WriteStabs(xm::Pattern& p, const std::array<Chord, 4>& bars, const char* rh
 }
 
 // The bass in eighth notes, eight steps a bar: 0 the chord's root, 12 its octave, -1 holds.
+// The roots sit in the middle, which keeps the low end balanced; the octaves lean left, across
+// from the lead, so the bass line moves in the stereo field.
 using BassFigure = std::array<int, 8>;
+constexpr std::uint8_t BassOctavePanning = 64;
 constexpr BassFigure Octaves = {0, 12, 0, 12, 0, 12, 0, 12};
 constexpr BassFigure Gallop = {0, 0, 12, 0, 0, 12, 0, 12};
 constexpr BassFigure Dotted = {0, -1, -1, 0, -1, -1, 12, -1}; // 3-3-2, under the stabs
@@ -138,7 +141,11 @@ void WriteBass(xm::Pattern& p, const std::array<Chord, 4>& bars, const BassFigur
             if (figure[e] < 0) continue;
             xm::Event& c = p.at(bar * 16 + e * 2, ChBass);
             c.note = static_cast<std::uint8_t>(root + figure[e]);
-            c.instrument = InBass;
+            c.instrument = InBass; // the sample's own panning: the middle
+            if (figure[e] == 12) {
+                c.effect = 8; // set panning
+                c.param = BassOctavePanning;
+            }
             if (e % 2 == 1) c.volume = 0x10 + 48; // off-beats a little softer
         }
     }
@@ -165,7 +172,7 @@ void WriteDrums(xm::Pattern& p, const std::string& text)
             break;
         case 'h':
             c.instrument = InHat;
-            if (row % 2 == 1) c.volume = 0x10 + 24;
+            if (row % 2 == 1) c.volume = 0x10 + 32;
             break;
         case 'H': c.instrument = InHat; break;
         case 'r': {
@@ -219,9 +226,10 @@ std::vector<xm::Pattern> ComposePatterns()
         const char* lead;
     };
     const Section sections[PatternCount] = {
-        // 0: intro. Four on the floor under a pad, so the loop back to the top keeps its drive.
+        // 0: intro. Four on the floor under a pad over a falling Am-G-F-E, so the loop back to
+        // the top keeps its drive.
         {intro,
-         {Am, F, C, G},
+         {Am, G, F, E},
          Dotted,
          threeThreeTwo,
          InPad,
@@ -235,9 +243,10 @@ std::vector<xm::Pattern> ComposePatterns()
          InLead,
          "A4 - C5 - E5 - - - D5 - C5 - D5 - E5 - | F5 - - - E5 - C5 - A4 - - - - - ^ . | "
          "G4 - C5 - E5 - - - G5 - E5 - C5 - D5 - | D5 - - - - - B4 - G4 - - - B4 - D5 -"},
-        // 2: second verse, climbing, turning on E to set up the chorus.
+        // 2: second verse: the verse's opening line heard anew over F-Dm-Am, climbing, turning
+        // on E to set up the chorus.
         {verse2,
-         {Am, F, C, E},
+         {F, Dm, Am, E},
          Octaves,
          threeThreeTwo,
          InLead,

@@ -4,17 +4,42 @@
 #include "tools/shared/output.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
-#include "platform/platform.h"
+#include "platform/waveout.h"
+
+constexpr std::size_t MaxName = 255;  // the longest name of a file in a folder
+constexpr std::size_t MaxPath = 4095; // the longest path kept for the signal handler
+
+#ifdef _WIN32
+#include "platform/win32/system.h"
+// Windows opens files as text unless told otherwise (every 0x0A written would become CR LF),
+// has no close-on-exec flag, names the full path of a file with _fullpath, and renames onto an
+// existing file only when asked to replace it. Its only signals that end a tool are SIGINT and
+// SIGTERM, and its files have no inode numbers: a file is known by its full path.
+constexpr int CreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
+static char* RealPath(const char* path) { return _fullpath(nullptr, path, 0); }
+static int RenameOver(const char* from, const char* to)
+{
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) ? 0 : (errno = EACCES, -1);
+}
+static std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+static const int EndSignals[] = {SIGINT, SIGTERM};
+#else
+constexpr int CreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+static char* RealPath(const char* path) { return realpath(path, nullptr); }
+static int RenameOver(const char* from, const char* to) { return std::rename(from, to); }
+static std::size_t LastSeparator(const std::string& path) { return path.rfind('/'); }
+static const int EndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // State
@@ -24,10 +49,8 @@
 constexpr int MaxTemporaries = 8;
 static struct {
     const char* tool = "tool";
-    char temporary[MaxTemporaries][PATH_MAX + 1] = {};
+    char temporary[MaxTemporaries][MaxPath + 1] = {};
 } Tool;
-
-static const int EndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
@@ -40,7 +63,7 @@ static bool Fail(Output& out, int error)
 
 static void Remember(const std::string& temporary)
 {
-    if (temporary.size() > PATH_MAX) return;
+    if (temporary.size() > MaxPath) return;
     for (auto& slot : Tool.temporary) {
         if (slot[0]) continue;
         std::memcpy(slot + 1, temporary.c_str() + 1, temporary.size());
@@ -60,10 +83,10 @@ static void OnEndSignal(int sig)
 {
     for (auto& slot : Tool.temporary)
         if (slot[0]) unlink(slot);
-    const char* name = sig == SIGINT    ? "SIGINT"
-                       : sig == SIGTERM ? "SIGTERM"
-                       : sig == SIGHUP  ? "SIGHUP"
-                                        : "SIGPIPE";
+    const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGPIPE";
+#ifndef _WIN32
+    if (sig == SIGHUP) name = "SIGHUP";
+#endif
     char line[160];
     std::size_t n = 0;
     for (const char* part : {Tool.tool, ": ended by ", name, "\n"})
@@ -78,30 +101,35 @@ static void OnEndSignal(int sig)
 // yet, its folder's real path and the name; a link that points nowhere, the path it points to.
 static std::string ResolvedPath(const std::string& path, int depth = 0)
 {
-    if (char* real = realpath(path.c_str(), nullptr)) {
+    if (char* real = RealPath(path.c_str())) {
         std::string resolved = real;
         std::free(real);
         return resolved;
     }
-    std::size_t slash = path.rfind('/');
+#ifdef _WIN32
+    (void)depth;
+    return path;
+#else
+    std::size_t slash = LastSeparator(path);
     std::string folder = slash == std::string::npos ? "."
                          : slash == 0               ? "/"
                                                     : path.substr(0, slash);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     struct stat st;
     if (depth < 40 && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        std::vector<char> target(static_cast<std::size_t>(st.st_size) + PATH_MAX + 1);
+        std::vector<char> target(static_cast<std::size_t>(st.st_size) + MaxPath + 1);
         ssize_t n = readlink(path.c_str(), target.data(), target.size() - 1);
         if (n > 0) {
             std::string to(target.data(), static_cast<std::size_t>(n));
             return ResolvedPath(to[0] == '/' ? to : folder + "/" + to, depth + 1);
         }
     }
-    char* real = realpath(folder.c_str(), nullptr);
+    char* real = RealPath(folder.c_str());
     if (!real) return path;
     std::string resolved = real;
     std::free(real);
     return (resolved == "/" ? "" : resolved) + "/" + name;
+#endif
 }
 
 // What a path names for the clash check: the file's device and inode where it is there, or its
@@ -116,12 +144,18 @@ struct FileKey {
 static bool KeyOf(const char* path, FileKey* key)
 {
     struct stat st;
-    if (stat(path, &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return false;
-        *key = {true, st.st_dev, st.st_ino, {}};
-        return true;
-    }
+    bool there = stat(path, &st) == 0;
+    if (there && !S_ISREG(st.st_mode)) return false;
+#ifdef _WIN32
     *key = {false, 0, 0, ResolvedPath(path)};
+    for (char& c : key->path)
+        c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+#else
+    if (there)
+        *key = {true, st.st_dev, st.st_ino, {}};
+    else
+        *key = {false, 0, 0, ResolvedPath(path)};
+#endif
     return true;
 }
 
@@ -138,6 +172,7 @@ unsigned StartTool(const char* tool)
 {
     Tool.tool = tool;
     unsigned closed = 0;
+#ifndef _WIN32
     for (int fd = 0; fd <= 2; fd++) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         closed |= 1u << fd;
@@ -169,6 +204,10 @@ unsigned StartTool(const char* tool)
     }
     if (started) sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
     started = true;
+#else
+    for (int sig : EndSignals)
+        signal(sig, OnEndSignal);
+#endif
     return closed;
 }
 
@@ -207,16 +246,16 @@ bool OpenOutput(Output& out, const char* path)
     // Beside the file a link points to (also one not there yet), so that the rename replaces
     // the file, not the link.
     std::string target = ResolvedPath(path);
-    std::size_t slash = target.rfind('/');
-    std::string folder = target.substr(0, slash + 1);
-    std::string name = target.substr(slash + 1);
+    std::size_t slash = LastSeparator(target);
+    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         // ".NAME.PID.N.part", the name cut short where the whole would be longer than a name
         // may be
         std::string tail = "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".part";
-        std::size_t room = NAME_MAX - 1 - tail.size();
+        std::size_t room = MaxName - 1 - tail.size();
         std::string temporary = folder + "." + name.substr(0, room) + tail;
-        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = open(temporary.c_str(), CreateFlags, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return Fail(out, errno);
         Remember(temporary);
@@ -277,7 +316,7 @@ bool CloseOutput(Output& out)
 bool PlaceOutput(Output& out)
 {
     if (out.error == 0 && !out.temporary.empty() &&
-        std::rename(out.temporary.c_str(), out.destination.c_str()) != 0)
+        RenameOver(out.temporary.c_str(), out.destination.c_str()) != 0)
         Fail(out, errno);
     if (out.error) AbandonOutput(out);
     Forget(out.temporary);

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/scripted/script.h"
+#include "platform/window.h"
 #include "tools/shared/output.h"
 
 // ---------------------------------------------------------------------------------------------

@@ -4,8 +4,8 @@
 #   python3 tools/sounds/make_sounds.py [output folder, default: assets/ beside tools/]
 #
 # engine.wav   22883 Hz, 1958 samples: a rough four-cylinder rally engine that loops seamlessly
-# skid.wav      6982 Hz,  878 samples: a short tyre squeal that chatters when restarted
-# offroad.wav   8287 Hz, 1248 samples: gravel rattling under the tyres
+# skid.wav      6982 Hz,  878 samples: a tyre squeal that stays one squeal when restarted
+# offroad.wav   8287 Hz, 1248 samples: gravel rattling against the car
 #
 # Only the standard library is used, and every random number comes from a fixed-seed generator
 # of our own, so running it again writes the same bytes.
@@ -143,43 +143,64 @@ def engine():
     return rate, normalise(out, 0.92)
 
 
+# The game restarts skid and off-road on every frame their condition holds, and a restart is
+# heard at the next mixing update of the sound device: every 1/60 s where restarts land on the
+# frame, every 1024/48000 s (21.3 ms) under OpenAL Soft, whose updates are 1024 frames. So the
+# player hears the sound's first 16.7 or 21.3 ms over and over, joined end to start. Both sounds
+# are designed to join cleanly at both points.
+FRAME_JOIN = 1.0 / 60.0
+UPDATE_JOIN = 1024.0 / 48000.0
+
+
+def scale(samples, peak):
+    """Scaled so that the loudest point reaches `peak`, without moving the zero line: the
+    openings below rely on being exactly zero where they join."""
+    top = max(abs(s) for s in samples) or 1.0
+    return [s * peak / top for s in samples]
+
+
 def skid():
-    # A rubber squeal: a bright tone that wobbles as the tyre sticks and slips, with hiss. The
-    # game restarts it on every frame the car slides, so only its first 17 ms are heard, over
-    # and over: they already squeal at full strength, and the tyre chatters in them three
-    # times at uneven gaps, so that the repeat sounds like a judder of the rubber rather than a
-    # hum at the frame rate. Played through, the squeal goes on and fades.
+    # A rubber squeal: a tone at 1500 Hz with its octave. 1/1500 s divides both 1/60 s and
+    # 1024/48000 s, so the opening played again and again is one steady squeal with no seam;
+    # its pitch swings 1500 +- 70 Hz once in the first 1/60 s and comes back there in phase, a
+    # waver of the rubber that repeats the same way at either restart rate. Played through, the
+    # squeal slides down to 1.2 kHz with a slower waver and some hiss, and fades.
     rate, n = 6982, 878
     noise = Noise(0x0051D0)
-    hiss = one_pole_lowpass([noise.uniform() for _ in range(n)], 3000, rate)
-    hiss = highpass(hiss, 1100, rate)  # band 1100..3000 Hz
-    env = envelope(n, rate, 0.0004, 0.040)
-    # Stick-slip: moments when the tread grips and the squeal chokes for a moment.
-    grips = [0.0035, 0.0081, 0.0139, 0.0215, 0.0262, 0.0341, 0.0452, 0.0520, 0.0633, 0.0700,
-             0.0815, 0.0890, 0.1000]
+    hiss = highpass(one_pole_lowpass([noise.uniform() for _ in range(n)], 3000, rate), 1100, rate)
+    swing = 70.0
     out = []
-    phase = 0.0
-    drift = 0.0
+    phase, last_t = 2 * math.pi * 1500 * UPDATE_JOIN, UPDATE_JOIN  # 32 whole turns at the join
     for i in range(n):
         t = i / rate
-        drift += 0.03 * (noise.uniform() - drift)
-        f = 1180 + 140 * math.sin(2 * math.pi * 23 * t + 1.0) + 260 * drift - 250 * t
-        phase += 2 * math.pi * f / rate
-        choke = 1.0
-        for g in grips:
-            choke -= 0.75 * math.exp(-((t - g) / 0.0009) ** 2)
-        tone = math.sin(phase) + 0.5 * math.sin(2 * phase + 0.5) + 0.2 * math.sin(3 * phase + 1.1)
-        out.append(env[i] * (max(choke, 0.1) * tone + 0.7 * hiss[i]))
-    out = highpass(out, 400, rate)
-    return rate, normalise(out, 0.9)
+        if t <= UPDATE_JOIN:
+            # 1500 Hz plus a swing of the frequency that integrates to nothing over the first
+            # 1/60 s, and none from there to the update's end.
+            opening = 2 * math.pi * 1500 * t
+            if t < FRAME_JOIN:
+                opening += swing * FRAME_JOIN * (1 - math.cos(2 * math.pi * t / FRAME_JOIN))
+            tone = math.sin(opening) + 0.3 * math.sin(2 * opening)
+            out.append(tone)
+            continue
+        # The tail: the tone glides down, phase continuous from the join.
+        late = t - UPDATE_JOIN
+        f = 1500 - 300 * min(1.0, late / 0.08) + 60 * math.sin(2 * math.pi * 19 * late)
+        phase += 2 * math.pi * f * (t - last_t)
+        last_t = t
+        grow = min(1.0, late / 0.03)
+        tone = math.sin(phase) + 0.3 * math.sin(2 * phase)
+        out.append(tone + 0.5 * grow * hiss[i])
+    env = envelope(n, rate, 0.0, 0.045)
+    return rate, scale([e * s for e, s in zip(env, out)], 0.72)
 
 
 def offroad():
-    # Gravel: stones cracking and rattling under the tyres, over a rumble of loose ground. The
-    # game restarts it on every frame the car is off the road, so its first 17 ms are what is
-    # heard most: they hold four or five stone hits of different sizes at uneven gaps over
-    # grit, without the low rumble, which would turn into a hum at the frame rate. Played
-    # through, the rumble comes in under the stones and the sound fades.
+    # Gravel: stones cracking against the car, one after another at uneven gaps, over grit.
+    # The opening holds a dense run of hits in the kHz band, where stones are heard, and none of
+    # the rumble, which would hum at the restart rate. It is silent for a moment at its start,
+    # at 1/60 s and at 1024/48000 s: wherever a restart cuts it, it joins on silence, and the
+    # repeat sounds as stones still rattling. Played through, the rumble of loose ground comes
+    # in under the stones and the sound fades.
     rate, n = 8287, 1248
     noise = Noise(0x6A7E1)
     grit = highpass([noise.uniform() for _ in range(n)], 900, rate)
@@ -187,27 +208,42 @@ def offroad():
     rumble = highpass(one_pole_lowpass(rumble, 320, rate), 70, rate)
     rumble = normalise(rumble, 1.0)
     out = [0.0] * n
-    # Stones: short bursts of band noise, each with a ring of its own, at uneven moments.
-    hits = [0, 24, 41, 77, 108]  # samples: the opening's uneven rattle
-    t = 130
-    while t < n:
+    # Stones, in seconds: the opening's run at uneven gaps, then more at random gaps.
+    opening = [0.0, 0.0019, 0.0032, 0.0056, 0.0070, 0.0094, 0.0106, 0.0129, 0.0146, 0.0174,
+               0.0196]
+    hits = list(opening)
+    t = 0.0225
+    while t < n / rate:
         hits.append(t)
-        t += 14 + int(46 * abs(noise.uniform()))
-    for h, start in enumerate(hits):
-        size = 0.35 + 0.65 * abs(noise.uniform()) if h else 1.0
-        decay = 0.0005 + 0.0012 * abs(noise.uniform())
+        t += 0.0014 + 0.0040 * abs(noise.uniform())
+    for h, when in enumerate(hits):
+        start = int(round(when * rate))
+        first = h < len(opening)
+        size = 0.75 + 0.25 * abs(noise.uniform()) if first else 0.35 + 0.6 * abs(noise.uniform())
+        decay = 0.00045 + 0.00035 * abs(noise.uniform())
         pitch = 1400 + 1800 * abs(noise.uniform())
-        for k in range(min(120, n - start)):
+        for k in range(min(40, n - start)):
             tk = k / rate
-            ring = math.sin(2 * math.pi * pitch * tk) * math.exp(-tk / (decay * 0.7))
-            out[start + k] += size * math.exp(-tk / decay) * (grit[(start * 7 + k) % n] + 0.8 * ring)
-    env = envelope(n, rate, 0.0003, 0.030)
+            ring = math.sin(2 * math.pi * pitch * tk) * math.exp(-tk / decay)
+            out[start + k] += size * math.exp(-tk / decay) * (grit[(start * 7 + k) % n] + ring)
     mixed = []
     for i in range(n):
         t = i / rate
-        swell = 0.0 if t < 0.020 else min(1.0, (t - 0.020) / 0.030)
-        mixed.append(env[i] * (0.25 * grit[i] + 1.6 * out[i] + 0.7 * swell * rumble[i]))
-    return rate, normalise(mixed, 0.9)
+        swell = 0.0 if t < 0.030 else min(1.0, (t - 0.030) / 0.030)
+        mixed.append(0.12 * grit[i] + out[i] + 0.8 * swell * rumble[i])
+    # Saturated, as a close, hard sound is: every stone cracks at nearly full strength, which
+    # makes the rattle as loud as the squeal.
+    mixed = soft_clip(scale(mixed, 1.0), 3.0)
+    # Silence at the joins: a half cosine down to zero over 0.4 ms on each side of them.
+    gap = 0.0004
+    env = envelope(n, rate, gap, 0.030)
+    for i in range(n):
+        t = i / rate
+        for join in (FRAME_JOIN, UPDATE_JOIN):
+            d = abs(t - join)
+            if d < gap:
+                env[i] *= 0.5 - 0.5 * math.cos(math.pi * d / gap)
+    return rate, scale([e * s for e, s in zip(env, mixed)], 0.96)
 
 
 def main():

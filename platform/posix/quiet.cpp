@@ -1,12 +1,11 @@
 // quiet.cpp -- keeping the sound and display libraries' own messages off the terminal
-#include "platform/common/quiet.h"
+#include "platform/posix/quiet.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <cstdlib>
 
 // ALSA's error handler: takes everything, says nothing.

@@ -1,5 +1,5 @@
 // sdl_video.cpp -- the GL attributes and the event reading both window back ends share
-#include "platform/common/sdl_video.h"
+#include "platform/sdl/sdl_video.h"
 
 void SetGLAttributes()
 {

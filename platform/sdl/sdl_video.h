@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "platform/platform.h"
+#include "platform/window.h"
 
 // Asks for the drawable every window of the program gets: double-buffered, 8 bits per colour,
 // a 16-bit depth buffer. Set before the window is created.

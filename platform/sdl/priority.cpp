@@ -1,4 +1,4 @@
-// clock.cpp -- thread priority for the real game (time and sleeping: common/clock.cpp)
+// priority.cpp -- the priority of the thread that fills the real game's wave output
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/platform.h"
-#include "platform/sdl/video.h"
+#include <SDL.h>
+
+#include "platform/waveout.h"
 
 // With FROSTRALLY_DEBUG set, says on stderr what the thread was granted.
 static void ReportPriority(const char* asked)
