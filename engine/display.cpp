@@ -9,6 +9,7 @@
 #include "engine/batch.h"
 #include "engine/engine.h"
 #include "engine/target.h"
+#include "engine/watch.h"
 #include "platform/messagebox.h"
 #include "platform/program.h"
 #include "platform/window.h"
@@ -39,6 +40,7 @@ int OpenDisplay(int width, int height, const char* title)
 {
     Engine.displayWidth = width;
     Engine.displayHeight = height;
+    OpenBatch(width, height);
 
     int fullscreen = 0;
     if (AskYesNo(title, "Fullscreen?")) {
@@ -93,6 +95,7 @@ void Begin2D()
     glLoadIdentity();
     TransformChanged(true);
     glDisable(GL_DEPTH_TEST);
+    Watch({.kind = DrawingCall::Begin2D});
 }
 
 void SendDrawing()

@@ -37,11 +37,6 @@ void CloseDisplay();
 // Reads the w x h pixels at (x, y) of the picture being drawn (the back buffer), top row first,
 // 4 bytes a pixel (red, green, blue, alpha): for screenshots and tests.
 void ReadFramePixels(int x, int y, int w, int h, std::uint8_t* rgba);
-// Sprites, boxes, points and lines are collected and handed to the GL in few draws (batch.cpp);
-// every engine operation that draws otherwise, changes the transform, reads pixels or presents
-// hands them over first. Code that reads or presents the picture by other means calls this
-// first, and so does code that changes a texture a pending sprite may use.
-void FlushDrawing();
 
 // ---------------------------------------------------------------------------------------------
 // Textures (texture.cpp)
@@ -68,7 +63,7 @@ void QueryTextureSize(TextureHandle texture, int* width, int* height);
 void ReadTexture(TextureHandle texture, std::uint8_t* rgba);
 
 // ---------------------------------------------------------------------------------------------
-// Sprites and primitives (sprite.cpp)
+// Sprites (sprite.cpp), primitives (primitives.cpp) and the transform (transform.cpp)
 
 void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int effect, float r,
                 float g, float b, float a);
@@ -80,6 +75,25 @@ void Translate(float x, float y, float z);
 void Rotate(float angle);
 void PopMatrix();
 
+// For the benchmarks that record what a frame draws: a watcher told of every drawing call above
+// and of Begin2D, with the arguments as given. It is told before the engine carries a call out,
+// and of Begin2D after, so that it may move the transform the frame starts from. nullptr: none.
+struct DrawingCall {
+    enum Kind { Sprite, Box, Point, Line, Push, Pop, Translate, Rotate, Begin2D } kind = Sprite;
+    TextureHandle texture = 0; // Sprite
+    int effect = 0;            // Sprite
+    float x = 0, y = 0;        // Sprite and Box: the top-left corner; Point; Line: the first end;
+                               // Translate
+    float x2 = 0, y2 = 0;      // Line: the second end
+    float w = 0, h = 0;        // Sprite and Box
+    float z = 0;               // Translate
+    float angle = 0;           // Rotate
+    float rgba[4] = {};        // Sprite, Box, Point, Line
+    float size = 0;            // Point: its size; Line: its width
+};
+using DrawingWatcher = void (*)(const DrawingCall& call);
+void WatchDrawing(DrawingWatcher watcher);
+
 // For tests: the GL state that the drawing operations leave behind.
 struct DrawingState {
     int boundTexture; // 2D texture binding
@@ -90,6 +104,17 @@ struct DrawingState {
     float lineWidth;
 };
 DrawingState ReadDrawingState();
+
+// ---------------------------------------------------------------------------------------------
+// The drawing batch (batch.cpp)
+
+// Sprites, boxes, points and lines are collected and handed to the GL in few draws; every engine
+// operation that draws otherwise, changes the transform, reads pixels or presents hands them over
+// first. Code that reads or presents the picture by other means calls this first, and so does
+// code that changes a texture a pending sprite may use. With FROSTRALLY_CHECK_BATCH=1 in the
+// environment each batch is also drawn one primitive at a time and compared, and the program
+// stops at the first pixel that differs, saying where.
+void FlushDrawing();
 
 // ---------------------------------------------------------------------------------------------
 // Bitmap fonts and text (font.cpp)

@@ -1,15 +1,14 @@
-// sprite.cpp -- sprites (textured, alpha-tested, optionally distorted quads) and the untextured
-// primitives: boxes, points, lines, and the model-view transform around them
+// sprite.cpp -- sprites: textured, alpha-tested quads, optionally distorted
 //
-// Every operation sets the GL state it needs right before its geometry (or the batch does, when it
-// draws what it has collected) and switches texturing and the alpha test off again afterwards, so
-// no caller has to know what the last one left.
+// A sprite sets the GL state it needs right before its geometry (or the batch does, when it draws
+// what it has collected) and switches texturing and the alpha test off again afterwards, so no
+// caller has to know what the last drawing operation left.
 #include "engine/batch.h"
 #include "engine/engine.h"
+#include "engine/watch.h"
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -105,6 +104,14 @@ void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int e
 
     static constexpr float White[4] = {1, 1, 1, 1}; // the current colour a sprite leaves behind
     const float colour[4] = {r, g, b, a};
+    Watch({.kind = DrawingCall::Sprite,
+           .texture = texture,
+           .effect = effect,
+           .x = x,
+           .y = y,
+           .w = w,
+           .h = h,
+           .rgba = {r, g, b, a}});
     if (BatchTakes()) {
         BatchSprite(texture, corner, TexCoord, colour, White);
         return;
@@ -125,117 +132,4 @@ void DrawSprite(TextureHandle texture, float x, float y, float w, float h, int e
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
-}
-
-void DrawBox(int x, int y, int w, int h, float r, float g, float b, float a)
-{
-    const float colour[4] = {r, g, b, a};
-    if (BatchTakes()) {
-        BatchBox(x, y, x + w, y + h, colour, colour);
-        return;
-    }
-    FlushDrawing();
-    glBegin(GL_QUADS);
-    glColor4f(r, g, b, a);
-    glVertex2i(x, y);
-    glVertex2i(x + w, y);
-    glVertex2i(x + w, y + h);
-    glVertex2i(x, y + h);
-    glEnd();
-}
-
-static constexpr float NoColour[4] = {0, 0, 0, 0}; // what points and lines leave behind
-
-void DrawPoint(int x, int y, float r, float g, float b, float a, float size)
-{
-    const float colour[4] = {r, g, b, a};
-    if (size == 2.0f && BatchTakes()) {
-        BatchPoint(x, y, colour, NoColour);
-        return;
-    }
-    RestoreSizes();
-    glPointSize(size);
-    glBegin(GL_POINTS);
-    glColor4f(r, g, b, a);
-    glVertex2i(x, y);
-    glEnd();
-    glPointSize(Engine.defaultPointSize);
-    glColor4fv(NoColour);
-}
-
-void DrawLine(int x1, int y1, int x2, int y2, float r, float g, float b, float a, float width)
-{
-    const float colour[4] = {r, g, b, a};
-    if (y1 == y2 && BatchTakes()) {
-        if (width == 2.0f) {
-            BatchWideLine(x1, x2, y1, colour, NoColour);
-            return;
-        }
-        if (width == 1.0f) {
-            BatchThinLine(x1, x2, y1, colour, NoColour);
-            return;
-        }
-    }
-    // A line of odd width through whole coordinates runs along the boundary between two pixel
-    // rows, and drivers differ in which of them it lights. Half a pixel up, it lights the row
-    // above its coordinate on every driver: a road slice's 1-pixel markings then sit on the top
-    // row of its 2-pixel surface, which the next nearer slice leaves uncovered.
-    RestoreSizes();
-    float up = std::lround(width) % 2 == 1 ? 0.5f : 0.0f;
-    glLineWidth(width);
-    glBegin(GL_LINES);
-    glColor4f(r, g, b, a);
-    glVertex2f(static_cast<float>(x1), static_cast<float>(y1) - up);
-    glVertex2f(static_cast<float>(x2), static_cast<float>(y2) - up);
-    glEnd();
-    glLineWidth(Engine.defaultLineWidth);
-    glColor4fv(NoColour);
-}
-
-void PushMatrix()
-{
-    FlushDrawing();
-    TransformPushed();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-}
-
-void Translate(float x, float y, float z)
-{
-    FlushDrawing();
-    TransformChanged(false);
-    glMatrixMode(GL_MODELVIEW);
-    glTranslatef(x, y, z);
-}
-
-// With y pointing down the screen, a positive angle about (0, 0, 1) turns clockwise.
-void Rotate(float angle)
-{
-    FlushDrawing();
-    TransformChanged(false);
-    glMatrixMode(GL_MODELVIEW);
-    glRotatef(angle, 0, 0, 1);
-}
-
-void PopMatrix()
-{
-    FlushDrawing();
-    TransformPopped();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
-DrawingState ReadDrawingState()
-{
-    RestoreSizes();
-    DrawingState state{};
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    state.boundTexture = bound;
-    state.texturing = glIsEnabled(GL_TEXTURE_2D) == GL_TRUE;
-    state.alphaTest = glIsEnabled(GL_ALPHA_TEST) == GL_TRUE;
-    glGetFloatv(GL_CURRENT_COLOR, state.colour);
-    glGetFloatv(GL_POINT_SIZE, &state.pointSize);
-    glGetFloatv(GL_LINE_WIDTH, &state.lineWidth);
-    return state;
 }

@@ -312,4 +312,71 @@ TEST_F(SpriteTest, StateLeftBehind)
     }
 }
 
+std::vector<DrawingCall> Watched;
+void KeepCall(const DrawingCall& call) { Watched.push_back(call); }
+
+// The watcher sees every drawing call with its arguments as given, in order.
+TEST_F(SpriteTest, TheWatcherSeesEveryDrawingCallAsGiven)
+{
+    Watched.clear();
+    WatchDrawing(KeepCall);
+    DrawSprite(7, 1, 2, 3, 4, 0, 0.1f, 0.2f, 0.3f, 0.4f);
+    DrawBox(5, 6, 7, 8, 1, 0, 0, 1);
+    DrawPoint(9, 10, 0, 1, 0, 1, 2);
+    DrawLine(11, 12, 13, 14, 0, 0, 1, 1, 3);
+    PushMatrix();
+    Translate(15, 16, 17);
+    Rotate(18);
+    PopMatrix();
+    Begin2D();
+    WatchDrawing(nullptr);
+    DrawBox(0, 0, 1, 1, 1, 1, 1, 1); // no watcher any more
+
+    using K = DrawingCall;
+    struct Expected {
+        K::Kind kind;
+        float x, y, x2, y2, w, h, z, angle, size;
+        float rgba[4];
+    };
+    const Expected expected[] = {
+        {K::Sprite, 1, 2, 0, 0, 3, 4, 0, 0, 0, {0.1f, 0.2f, 0.3f, 0.4f}},
+        {K::Box, 5, 6, 0, 0, 7, 8, 0, 0, 0, {1, 0, 0, 1}},
+        {K::Point, 9, 10, 0, 0, 0, 0, 0, 0, 2, {0, 1, 0, 1}},
+        {K::Line, 11, 12, 13, 14, 0, 0, 0, 0, 3, {0, 0, 1, 1}},
+        {K::Push, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}},
+        {K::Translate, 15, 16, 0, 0, 0, 0, 17, 0, 0, {}},
+        {K::Rotate, 0, 0, 0, 0, 0, 0, 0, 18, 0, {}},
+        {K::Pop, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}},
+        {K::Begin2D, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}},
+    };
+    ASSERT_EQ(Watched.size(), std::size(expected));
+    for (std::size_t i = 0; i < Watched.size(); ++i) {
+        SCOPED_TRACE(i);
+        const DrawingCall& c = Watched[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(c.kind, e.kind);
+        EXPECT_EQ(std::vector<float>({c.x, c.y, c.x2, c.y2, c.w, c.h, c.z, c.angle, c.size}),
+                  std::vector<float>({e.x, e.y, e.x2, e.y2, e.w, e.h, e.z, e.angle, e.size}));
+        EXPECT_EQ(std::vector<float>(c.rgba, c.rgba + 4), std::vector<float>(e.rgba, e.rgba + 4));
+    }
+    EXPECT_EQ(Watched[0].texture, 7);
+}
+
+// The watcher hears of Begin2D once the frame is set up, so a transform it sets there holds for
+// the frame's drawing.
+TEST_F(SpriteTest, AWatcherCanMoveTheFrameFromBegin2D)
+{
+    WatchDrawing([](const DrawingCall& call) {
+        if (call.kind != DrawingCall::Begin2D) return;
+        WatchDrawing(nullptr); // its own Translate is not watched
+        Translate(50, 0, 0);
+    });
+    Begin2D();
+    DrawBox(0, 0, 10, 10, 1, 0, 0, 1);
+    WatchDrawing(nullptr);
+    const Frame f = GrabFrame();
+    EXPECT_EQ(f.At(55, 5), Red);
+    EXPECT_EQ(f.At(5, 5), Black);
+}
+
 } // namespace

@@ -1,6 +1,6 @@
-// drawing_record.cpp -- records the engine's drawing calls through link-time wrappers (each
-// __wrap_ function records, then calls the engine's own, __real_) and draws records again in
-// straight GL: in the order recorded, or one run for each kind.
+// drawing_record.cpp -- records the engine's drawing calls through the engine's drawing watcher
+// (WatchDrawing) and draws records again in straight GL: in the order recorded, or one run for
+// each kind.
 #include "bench/shared/drawing_record.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include <GL/gl.h>
 
@@ -157,127 +158,109 @@ double PixelArea(const RecordedPrimitive& p)
     }
 }
 
-} // namespace
+void Record(RecordedPrimitive p) { recording->push_back(std::move(p)); }
 
-// The wrapped engine calls, by their linker names.
-extern "C" {
-void __real__Z10DrawSpriteiffffiffff(TextureHandle, float, float, float, float, int, float, float,
-                                     float, float);
-void __real__Z7DrawBoxiiiiffff(int, int, int, int, float, float, float, float);
-void __real__Z9DrawPointiifffff(int, int, float, float, float, float, float);
-void __real__Z8DrawLineiiiifffff(int, int, int, int, float, float, float, float, float);
-void __real__Z10PushMatrixv();
-void __real__Z9PopMatrixv();
-void __real__Z9Translatefff(float, float, float);
-void __real__Z6Rotatef(float);
-void __real__Z7Begin2Dv();
+bool ownCall = false; // the watcher's own Translate after Begin2D, not the game's
 
-void __wrap__Z10DrawSpriteiffffiffff(TextureHandle texture, float x, float y, float w, float h,
-                                     int effect, float r, float g, float b, float a)
+// Follows the model-view transform always, and records the primitives while recording.
+void Watcher(const DrawingCall& call)
 {
-    if (recording) {
-        if (effect != 0) {
-            std::fprintf(stderr, "drawing record: sprite effect %d is not recorded\n", effect);
+    if (ownCall) return;
+    const float* c = call.rgba;
+    switch (call.kind) {
+    case DrawingCall::Sprite: {
+        if (!recording) return;
+        if (call.effect != 0) {
+            std::fprintf(stderr, "drawing record: sprite effect %d is not recorded\n", call.effect);
             std::abort();
         }
-        RecordedPrimitive p = Start(RecordedPrimitive::Sprite, r, g, b, a);
-        p.texture = texture;
-        Place(p, 0, x, y);
-        Place(p, 1, x + w, y);
-        Place(p, 2, x + w, y + h);
-        Place(p, 3, x, y + h);
-        recording->push_back(p);
+        RecordedPrimitive p = Start(RecordedPrimitive::Sprite, c[0], c[1], c[2], c[3]);
+        p.texture = call.texture;
+        Place(p, 0, call.x, call.y);
+        Place(p, 1, call.x + call.w, call.y);
+        Place(p, 2, call.x + call.w, call.y + call.h);
+        Place(p, 3, call.x, call.y + call.h);
+        Record(std::move(p));
+        return;
     }
-    __real__Z10DrawSpriteiffffiffff(texture, x, y, w, h, effect, r, g, b, a);
-}
-
-void __wrap__Z7DrawBoxiiiiffff(int x, int y, int w, int h, float r, float g, float b, float a)
-{
-    if (recording) {
-        RecordedPrimitive p = Start(RecordedPrimitive::Box, r, g, b, a);
-        Place(p, 0, float(x), float(y));
-        Place(p, 1, float(x + w), float(y));
-        Place(p, 2, float(x + w), float(y + h));
-        Place(p, 3, float(x), float(y + h));
-        recording->push_back(p);
+    case DrawingCall::Box: {
+        if (!recording) return;
+        RecordedPrimitive p = Start(RecordedPrimitive::Box, c[0], c[1], c[2], c[3]);
+        Place(p, 0, call.x, call.y);
+        Place(p, 1, call.x + call.w, call.y);
+        Place(p, 2, call.x + call.w, call.y + call.h);
+        Place(p, 3, call.x, call.y + call.h);
+        Record(std::move(p));
+        return;
     }
-    __real__Z7DrawBoxiiiiffff(x, y, w, h, r, g, b, a);
-}
-
-void __wrap__Z9DrawPointiifffff(int x, int y, float r, float g, float b, float a, float size)
-{
-    if (recording) {
-        RecordedPrimitive p = Start(RecordedPrimitive::Point, r, g, b, a);
-        p.size = size;
-        Place(p, 0, float(x), float(y));
-        recording->push_back(p);
+    case DrawingCall::Point: {
+        if (!recording) return;
+        RecordedPrimitive p = Start(RecordedPrimitive::Point, c[0], c[1], c[2], c[3]);
+        p.size = call.size;
+        Place(p, 0, call.x, call.y);
+        Record(std::move(p));
+        return;
     }
-    __real__Z9DrawPointiifffff(x, y, r, g, b, a, size);
-}
-
-void __wrap__Z8DrawLineiiiifffff(int x1, int y1, int x2, int y2, float r, float g, float b, float a,
-                                 float width)
-{
-    if (recording) {
-        RecordedPrimitive p = Start(RecordedPrimitive::Line, r, g, b, a);
-        p.size = width;
+    case DrawingCall::Line: {
+        if (!recording) return;
+        RecordedPrimitive p = Start(RecordedPrimitive::Line, c[0], c[1], c[2], c[3]);
+        p.size = call.size;
         // Odd widths go half a pixel up, as the engine draws them.
-        const float up = std::lround(width) % 2 == 1 ? 0.5f : 0.0f;
-        Place(p, 0, float(x1), float(y1) - up);
-        Place(p, 1, float(x2), float(y2) - up);
-        recording->push_back(p);
+        const float up = std::lround(call.size) % 2 == 1 ? 0.5f : 0.0f;
+        Place(p, 0, call.x, call.y - up);
+        Place(p, 1, call.x2, call.y2 - up);
+        Record(std::move(p));
+        return;
     }
-    __real__Z8DrawLineiiiifffff(x1, y1, x2, y2, r, g, b, a, width);
+    case DrawingCall::Push: stack.push_back(stack.back()); return;
+    case DrawingCall::Pop:
+        if (stack.size() > 1) stack.pop_back();
+        return;
+    case DrawingCall::Translate: {
+        stack.back().steps.push_back({false, call.x, call.y, call.z});
+        Affine& m = stack.back().m;
+        m.e += m.a * call.x + m.c * call.y;
+        m.f += m.b * call.x + m.d * call.y;
+        return;
+    }
+    case DrawingCall::Rotate: {
+        const double radians = double(call.angle) * 3.14159265358979323846 / 180;
+        const double s = std::sin(radians), co = std::cos(radians);
+        stack.back().steps.push_back({true, call.angle, 0, 0});
+        Affine& m = stack.back().m;
+        const Affine old = m;
+        m.a = old.a * co + old.c * s;
+        m.b = old.b * co + old.d * s;
+        m.c = -old.a * s + old.c * co;
+        m.d = -old.b * s + old.d * co;
+        return;
+    }
+    case DrawingCall::Begin2D:
+        stack.back() = Level{};
+        if (oneByOne) {
+            ownCall = true;
+            Translate(0, 0, 0);
+            ownCall = false;
+        }
+        return;
+    }
 }
 
-void __wrap__Z10PushMatrixv()
+} // namespace
+
+void StartRecording(DrawingRecord* into)
 {
-    stack.push_back(stack.back());
-    __real__Z10PushMatrixv();
+    WatchDrawing(Watcher);
+    recording = into;
 }
-
-void __wrap__Z9PopMatrixv()
-{
-    if (stack.size() > 1) stack.pop_back();
-    __real__Z9PopMatrixv();
-}
-
-void __wrap__Z9Translatefff(float x, float y, float z)
-{
-    stack.back().steps.push_back({false, x, y, z});
-    Affine& m = stack.back().m;
-    m.e += m.a * x + m.c * y;
-    m.f += m.b * x + m.d * y;
-    __real__Z9Translatefff(x, y, z);
-}
-
-void __wrap__Z6Rotatef(float angle)
-{
-    const double radians = double(angle) * 3.14159265358979323846 / 180;
-    const double s = std::sin(radians), c = std::cos(radians);
-    stack.back().steps.push_back({true, angle, 0, 0});
-    Affine& m = stack.back().m;
-    const Affine old = m;
-    m.a = old.a * c + old.c * s;
-    m.b = old.b * c + old.d * s;
-    m.c = -old.a * s + old.c * c;
-    m.d = -old.b * s + old.d * c;
-    __real__Z6Rotatef(angle);
-}
-
-void __wrap__Z7Begin2Dv()
-{
-    stack.back() = Level{};
-    __real__Z7Begin2Dv();
-    if (oneByOne) __real__Z9Translatefff(0, 0, 0);
-}
-} // extern "C"
-
-void StartRecording(DrawingRecord* into) { recording = into; }
 
 void StopRecording() { recording = nullptr; }
 
-void DrawOneByOne(bool on) { oneByOne = on; }
+void DrawOneByOne(bool on)
+{
+    WatchDrawing(Watcher);
+    oneByOne = on;
+}
 
 void DrawRecordInOrder(const DrawingRecord& record)
 {

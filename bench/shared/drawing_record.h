@@ -2,9 +2,9 @@
 // and drawn again in straight GL, one run for each kind, as the floor a frame of the same
 // primitives costs
 //
-// The recording needs the program linked with the engine's drawing calls wrapped (see
-// bench/CMakeLists.txt): the game and the engine behave and draw exactly as without it. Only
-// plain sprites are recorded (race frames distort none): a distorted one stops the program.
+// The recording watches the engine's drawing calls (WatchDrawing): the game and the engine
+// behave and draw exactly as without it. Only plain sprites are recorded (race frames distort
+// none): a distorted one stops the program.
 #pragma once
 
 #include <vector>

@@ -249,6 +249,9 @@ void CreateGLContext(int number)
         std::fprintf(stderr, "frostrally: no OpenGL on this display (error %lu)\n", GetLastError());
         EndProgramWith(1);
     }
+    // Setting the pixel format may make the system remake the window's drawable: its frame is
+    // drawn again at once rather than at the next message that happens to ask for it.
+    RedrawWindow(Win.window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
     ChoosePacing();
 }
 

@@ -5,6 +5,7 @@
 #                                   prints its left and top edge
 #   picture.py race SHOT MENU X Y   the 800 x 600 area at X, Y shows something else than the menu
 #   picture.py race SHOT MENU       the whole screen shows something else than the menu
+#   picture.py painted SHOT X Y W H the area is mostly painted (not black): a window's caption
 import sys
 
 import numpy as np
@@ -18,6 +19,14 @@ def load(path):
 
 
 def main():
+    if sys.argv[1] == "painted":
+        x, y, w, h = (int(v) for v in sys.argv[3:7])
+        area = load(sys.argv[2])[y:y + h, x:x + w]
+        share = np.count_nonzero(np.any(area > 16, axis=2)) / (w * h)
+        if share < 0.5:
+            sys.exit(f"only {share:.0%} of the {w} x {h} area at ({x}, {y}) is painted")
+        print(f"{share:.0%} of the {w} x {h} area at ({x}, {y}) is painted")
+        return
     check, shot, menu = sys.argv[1], load(sys.argv[2]), load(sys.argv[3])
     if menu.shape != (H, W, 3):
         sys.exit(f"the menu picture is {menu.shape[1]} x {menu.shape[0]}")

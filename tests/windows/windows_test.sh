@@ -6,11 +6,14 @@
 # mode); the music it plays, recorded from a private PulseAudio server, frame for frame the
 # module's render, and its sound effects at the Linux edition's level. One Wine prefix, one X
 # server and one sound server serve the whole run; all of them end with it.
-# Arguments: the cross-build folder, the Linux build folder, the source folder.
+# Arguments: the cross-build folder, the Linux build folder, the source folder[, the parts to
+# run (default: all)].
 set -u
 WIN=$(cd "$1" && pwd)
 LINUX=$(cd "$2" && pwd)
 SOURCE=$(cd "$3" && pwd)
+shift 3
+PARTS=" ${*:-package units outputs windowed full_screen_scaled full_screen_mode} "
 . "$SOURCE/tests/helpers/x11.sh"
 . "$SOURCE/tests/windows/wine.sh"
 
@@ -31,6 +34,7 @@ cd "$E2E_TMP"
 # part NAME: runs the function NAME in a subshell (a failure ends only that part, and ends the
 # game and the recorders it started) and notes a failure.
 part() {
+    [[ $PARTS == *" $1 "* ]] || return 0
     echo "--- $1"
     (
         trap '[ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null; stop_recording' EXIT
@@ -148,7 +152,8 @@ answer() {
     local box
     box=$(wait_titled 'w < 800' 60) || fail "no box: $(viewable_titled) $(cat game.err)"
     for _ in $(seq 30); do
-        xdotool key --window "$box" "$1" keyup "$1" 2>/dev/null
+        xdotool key --window "$box" "$1" 2>/dev/null
+        xdotool keyup "$1" 2>/dev/null
         for _ in $(seq 10); do
             xwininfo -id "$box" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
             sleep 0.1
@@ -162,12 +167,12 @@ press() { xdotool key --delay 100 "$1" 2>/dev/null; }
 # shot NAME: a picture of the whole screen.
 shot() { import -window root "$1" 2>/dev/null; }
 
-# picture CHECK...: tests/windows/picture.py, retried for 10 s while the game draws its frames.
+# picture CHECK ARG...: tests/windows/picture.py CHECK on a screenshot, retried for 10 s while the game draws its frames.
 picture() {
     local i
     for i in $(seq 20); do
         shot screen.png
-        "$py" "$SOURCE/tests/windows/picture.py" "$@" >picture.out 2>&1 && { cat picture.out; return 0; }
+        "$py" "$SOURCE/tests/windows/picture.py" "$1" screen.png "${@:2}" >picture.out 2>&1 && { cat picture.out; return 0; }
         sleep 0.5
     done
     cat picture.out >&2
@@ -224,12 +229,16 @@ windowed() {
     echo "window $(viewable_titled | grep "^$win "), menu at $at"
     # shellcheck disable=SC2086
     set -- $at
-    # The picture sits in the window below its caption.
-    xwininfo -id "$win" | awk -v x="$1" -v y="$2" '
-        /Absolute upper-left X/ { wx = $NF } /Absolute upper-left Y/ { wy = $NF }
-        /Width:/ { w = $NF } /Height:/ { h = $NF }
-        END { exit !(x >= wx && x + 800 <= wx + w && y >= wy + 15 && y + 600 <= wy + h) }' ||
-        fail "the menu at $at is not under a caption in $(xwininfo -id "$win" | grep -E 'Absolute|Width|Height')"
+    # The picture sits in the window below its caption, which Wine paints.
+    local wx wy ww wh
+    read -r wx wy ww wh < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF }
+        /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { print x, y, w, h }')
+    [ "$1" -ge "$wx" ] && [ $(($1 + 800)) -le $((wx + ww)) ] && [ "$2" -ge $((wy + 15)) ] &&
+        [ $(($2 + 600)) -le $((wy + wh)) ] ||
+        fail "the menu at $at is not under a caption in the window of $ww x $wh at $wx $wy"
+    "$py" "$SOURCE/tests/windows/picture.py" painted screen.png "$1" "$wy" 800 $(($2 - wy)) ||
+        fail "the window's caption is not drawn"
     press 3
     press Return
     picture race menu.png "$@" || fail "Return did not start the race"
@@ -246,10 +255,12 @@ windowed() {
     report=$(grep '^frostrally: race of' game.err) || fail "no race report: $(cat game.err)"
     echo "$report"
     echo "$report" | awk '{ exit !($(NF - 2) * 300 + $NF > 3000) }' || fail "Up did not drive the car"
+    local wrong=()
     "$py" "$SOURCE/tests/windows/music_match.py" music.raw render.wav 10 0.25 ||
-        fail "the music is not the module's"
+        wrong+=("the music is not the module's")
     "$py" "$SOURCE/tests/windows/effect_level.py" effects.raw linux_effects.wav 0.5 3 1 ||
-        fail "the effects are not at the Linux edition's level"
+        wrong+=("the effects are not at the Linux edition's level")
+    [ ${#wrong[@]} = 0 ] || fail "${wrong[*]}"
 }
 
 # screen_size: the X screen's size, WxH.
@@ -308,10 +319,11 @@ full_screen_mode() {
     [ "$size" = 1280x1024 ] || fail "the screen was left at $size"
 }
 
+# One X server for everything: replay.exe draws offscreen in a hidden window.
+start_xvfb 1280x1024x24 -noreset
 part package
 part units
 part outputs
-start_xvfb 1280x1024x24 -noreset
 part windowed
 part full_screen_scaled
 part full_screen_mode
