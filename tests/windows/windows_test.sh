@@ -21,6 +21,7 @@ TITLE='.:frostrally:. .:VRK^TSL:.'
 GAME=$WIN/game/frostrally.exe
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
+export PYTHONDONTWRITEBYTECODE=1
 for exe in "$GAME" "$WIN/tools/replay.exe" "$WIN/tools/xmrender.exe" "$LINUX/tools/replay" \
     "$LINUX/tools/xmrender"; do
     [ -f "$exe" ] || fail "no $exe"
@@ -212,7 +213,7 @@ effects_reference() {
 # the box does not end; Up drives; Escape: exit code 0. Meanwhile the music is recorded from its
 # own sink and the effects from another.
 windowed() {
-    local win at report
+    local win at report scenery
     menu_reference
     "$LINUX/tools/xmrender" "$SOURCE/assets/music.xm" render.wav --seconds 15 >/dev/null ||
         fail "xmrender"
@@ -242,8 +243,16 @@ windowed() {
     press 3
     press Return
     picture race menu.png "$@" || fail "Return did not start the race"
-    # The engine idles for a while, then Up drives the car for 8 s.
-    sleep 4
+    # The engine idles for a while, then Up drives the car for 8 s. Standing at the start, the
+    # race shows the mountain.
+    shot standing.png
+    for scenery in 1 2 3; do
+        wine "$WIN/tools/replay.exe" --scenery $scenery --keys keys1.txt \
+            --shot 1:start$scenery.png >/dev/null 2>&1 || fail "replay.exe's start of $scenery"
+    done
+    "$py" "$SOURCE/tests/windows/picture.py" scenery standing.png "$@" 3 start1.png start2.png \
+        start3.png || fail "3 did not choose the mountain"
+    sleep 3
     kill -0 "$GAME_PID" 2>/dev/null || fail "the race ended by itself: the box's Escape reached it"
     xdotool keydown Up
     sleep 8
@@ -265,6 +274,15 @@ windowed() {
 
 # screen_size: the X screen's size, WxH.
 screen_size() { xdpyinfo | awk '/dimensions:/ { print $2; exit }'; }
+
+# wait_screen WxH SECONDS: waits for the screen to have that size.
+wait_screen() {
+    for _ in $(seq $(($2 * 10))); do
+        [ "$(screen_size)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 # Yes on a screen without an 800 x 600 mode: a borderless window covers the screen with the
 # picture scaled; the Return that answered the box does not leave the menu.
@@ -295,28 +313,17 @@ full_screen_scaled() {
 # Yes where the screen has an 800 x 600 mode: the screen switches to it, and is put back after
 # Escape.
 full_screen_mode() {
-    local size
     menu_reference
     xrandr --newmode 800x600_60 38.25 800 832 912 1024 600 603 607 624 -hsync +vsync &&
         xrandr --addmode screen 800x600_60 || fail "cannot add an 800x600 mode"
     start_game
     answer Return
-    for _ in $(seq 300); do
-        size=$(screen_size)
-        [ "$size" = 800x600 ] && break
-        sleep 0.1
-    done
-    [ "$size" = 800x600 ] || fail "the screen stayed $size"
+    wait_screen 800x600 30 || fail "the screen stayed $(screen_size)"
     picture menu menu.png || fail "the switched screen does not show the menu"
     press Return
     picture race menu.png || fail "Return did not start the race"
     finish "full screen in the mode"
-    for _ in $(seq 100); do
-        size=$(screen_size)
-        [ "$size" = 1280x1024 ] && break
-        sleep 0.1
-    done
-    [ "$size" = 1280x1024 ] || fail "the screen was left at $size"
+    wait_screen 1280x1024 10 || fail "the screen was left at $(screen_size)"
 }
 
 # One X server for everything: replay.exe draws offscreen in a hidden window.
