@@ -39,6 +39,7 @@ struct SoundSlot {
     ALuint source = 0;
     int recordedRate = 0; // samples per second of the WAV; SetSoundFrequency is relative to it
     int channels = 0;     // of the WAV (the buffer may hold a mono WAV as two channels)
+    int startFrame = 0;   // where a looping start begins: the sound's first zero crossing
     int volume = 100;     // kept without a device too, and applied when the sound loads
 };
 
@@ -81,6 +82,7 @@ void FreeSlot(SoundSlot* slot)
     slot->source = 0;
     slot->recordedRate = 0;
     slot->channels = 0;
+    slot->startFrame = 0;
 }
 
 ALenum FormatOf(int channels, int bits)
@@ -183,6 +185,7 @@ void LoadSound(int number, const void* wav, std::size_t size)
     slot->source = source;
     slot->recordedRate = image.rate;
     slot->channels = image.channels;
+    slot->startFrame = static_cast<int>(QuietStartFrame(image));
 }
 
 void SetSoundVolume(int number, int volume)
@@ -204,6 +207,9 @@ void StartSound(int number, bool looping)
     alSourceStop(slot->source);
     alSourceRewind(slot->source);
     alSourcei(slot->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    // A looping sound (the engine) begins at its first zero crossing rather than with a step
+    // from silence to its first sample; its loops then run over the whole sound.
+    if (looping) alSourcei(slot->source, AL_SAMPLE_OFFSET, slot->startFrame);
     alSourcePlay(slot->source);
 }
 

@@ -1,0 +1,84 @@
+// batch_scenes_test.cpp -- the random scenes of the placement's model test drawn in GL, once
+// collected into the engine's batches and once one by one (under a transform that moves nothing,
+// which the engine draws at once): both pictures must be the same to the pixel. The engine's own
+// check (FROSTRALLY_CHECK_BATCH=1) is on as well, and compares every batch as it is drawn.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "platform/program.h"
+#include "platform/scripted/script.h"
+#include "tests/helpers/random_scene.h"
+#include "tests/helpers/rgb_frame.h"
+
+namespace {
+
+void Draw(const std::vector<ScenePrimitive>& scene, const TextureHandle textures[2])
+{
+    for (const ScenePrimitive& p : scene) {
+        switch (p.kind) {
+        case SceneKind::Box: DrawBox(p.x, p.y, p.w, p.h, p.r, p.g, p.b, 1); break;
+        case SceneKind::WideLine: DrawLine(p.x, p.y, p.x + p.w, p.y, p.r, p.g, p.b, 1, 2); break;
+        case SceneKind::ThinLine: DrawLine(p.x, p.y, p.x + p.w, p.y, p.r, p.g, p.b, 1, 1); break;
+        case SceneKind::Point: DrawPoint(p.x, p.y, p.r, p.g, p.b, 1, 2); break;
+        case SceneKind::Sprite:
+            Engine.effectAngle = p.angle;
+            DrawSprite(textures[p.texture], p.sx, p.sy, p.sw, p.sh, p.effect, p.r, p.g, p.b, p.a);
+            break;
+        }
+    }
+}
+
+std::vector<std::uint8_t> Picture(const std::vector<ScenePrimitive>& scene,
+                                  const TextureHandle textures[2], bool oneByOne)
+{
+    ClearScreen();
+    Begin2D();
+    if (oneByOne) {
+        PushMatrix();
+        Translate(0, 0, 0);
+    }
+    Draw(scene, textures);
+    if (oneByOne) PopMatrix();
+    std::vector<std::uint8_t> rgba(SceneWidth * SceneHeight * 4);
+    ReadFramePixels(0, 0, SceneWidth, SceneHeight, rgba.data());
+    return rgba;
+}
+
+TEST(BatchScenes, BatchedAsOneByOne)
+{
+    static char name[] = "batch_scenes_test";
+    static char* argv[] = {name, nullptr};
+    setenv("FROSTRALLY_CHECK_BATCH", "1", 1);
+    InitPlatform(1, argv);
+    ScriptAnswerYes(false);
+    InitEngine();
+    OpenDisplay(SceneWidth, SceneHeight, "t");
+    SetClearColor(0, 0, 0, 1);
+    // Every other texel see-through, and one texture solid.
+    const TextureHandle textures[2] = {PatternTexture([](int x, int y) {
+                                           return (x + y) % 2 ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+                                       }),
+                                       SolidTexture({255, 255, 255})};
+    int failures = 0;
+    for (std::uint32_t seed = 1; seed <= 3000 && failures < 3; ++seed) {
+        const std::vector<ScenePrimitive> scene = RandomScene(seed, SceneWidth, SceneHeight);
+        const std::vector<std::uint8_t> batched = Picture(scene, textures, false);
+        const std::vector<std::uint8_t> direct = Picture(scene, textures, true);
+        for (std::size_t i = 0; i < batched.size(); ++i) {
+            if (i % 4 == 3 || batched[i] == direct[i]) continue;
+            const int pixel = int(i / 4);
+            ADD_FAILURE() << "scene " << seed << ": pixel (" << pixel % SceneWidth << ", "
+                          << pixel / SceneWidth << ") differs";
+            ++failures;
+            break;
+        }
+    }
+    CloseDisplay();
+}
+
+} // namespace
