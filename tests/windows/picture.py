@@ -63,7 +63,7 @@ def main():
         if len(sys.argv) > 5:
             x, y = int(sys.argv[4]), int(sys.argv[5])
             shot = shot[y:y + H, x:x + W]
-        share = np.count_nonzero(np.all(shot == background, axis=2)) / (shot.shape[0] * shot.shape[1])
+        share = np.count_nonzero(np.all(shot == background, axis=2)) / shot[:, :, 0].size
         if share > 0.2:
             sys.exit(f"{share:.0%} of the picture is the menu's background colour")
         print(f"{share:.1%} of the menu's background colour")

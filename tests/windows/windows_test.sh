@@ -72,7 +72,8 @@ package() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# The unit tests that need no display, cross-built and run by ctest under Wine.
+# The cross-built unit tests, run by ctest under Wine (the GL tests draw in a hidden window on
+# the X server).
 units() {
     (cd "$WIN" && ctest -j2 --no-tests=error --timeout 300) || fail "unit tests under Wine"
 }
@@ -133,7 +134,8 @@ viewable_titled() {
 wait_titled() {
     local id
     for _ in $(seq $(($2 * 10))); do
-        id=$(viewable_titled | awk "{ split(\$2, s, /[x+]/); w = s[1]; h = s[2] } $1 { print \$1; exit }")
+        id=$(viewable_titled |
+            awk "{ split(\$2, s, /[x+]/); w = s[1]; h = s[2] } $1 { print \$1; exit }")
         [ -n "$id" ] && { echo "$id"; return 0; }
         kill -0 "$GAME_PID" 2>/dev/null || return 1
         sleep 0.1
@@ -168,12 +170,14 @@ press() { xdotool key --delay 100 "$1" 2>/dev/null; }
 # shot NAME: a picture of the whole screen.
 shot() { import -window root "$1" 2>/dev/null; }
 
-# picture CHECK ARG...: tests/windows/picture.py CHECK on a screenshot, retried for 10 s while the game draws its frames.
+# picture CHECK ARG...: tests/windows/picture.py CHECK (or, for CHECK scaled,
+# tests/helpers/scaled_shot.py) on a screenshot, tried for 10 s while the game draws its frames.
 picture() {
-    local i
-    for i in $(seq 20); do
+    local check=("$SOURCE/tests/windows/picture.py" "$1" screen.png)
+    [ "$1" = scaled ] && check=("$SOURCE/tests/helpers/scaled_shot.py" screen.png)
+    for _ in $(seq 20); do
         shot screen.png
-        "$py" "$SOURCE/tests/windows/picture.py" "$1" screen.png "${@:2}" >picture.out 2>&1 && { cat picture.out; return 0; }
+        "$py" "${check[@]}" "${@:2}" >picture.out 2>&1 && { cat picture.out; return 0; }
         sleep 0.5
     done
     cat picture.out >&2
@@ -263,7 +267,8 @@ windowed() {
     # frostrally: race of S s: F frames, N steps, D dropped, segment I at P
     report=$(grep '^frostrally: race of' game.err) || fail "no race report: $(cat game.err)"
     echo "$report"
-    echo "$report" | awk '{ exit !($(NF - 2) * 300 + $NF > 3000) }' || fail "Up did not drive the car"
+    echo "$report" | awk '{ exit !($(NF - 2) * 300 + $NF > 3000) }' ||
+        fail "Up did not drive the car"
     local wrong=()
     "$py" "$SOURCE/tests/windows/music_match.py" music.raw render.wav 10 0.25 ||
         wrong+=("the music is not the module's")
@@ -292,14 +297,7 @@ full_screen_scaled() {
     answer Return
     wait_titled 'w == 1280 && h == 1024' 60 >/dev/null ||
         fail "no window over the screen: $(viewable_titled) $(cat game.err)"
-    local i
-    for i in $(seq 20); do
-        shot screen.png
-        "$py" "$SOURCE/tests/helpers/scaled_shot.py" screen.png menu.png >picture.out 2>&1 && break
-        sleep 0.5
-    done
-    cat picture.out
-    [ "$i" -lt 20 ] || fail "no scaled menu on the screen"
+    picture scaled menu.png || fail "no scaled menu on the screen"
     # Still the menu a second later: the Return of the box is not the menu's.
     sleep 1
     shot screen.png
