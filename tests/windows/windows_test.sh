@@ -109,9 +109,10 @@ outputs() {
         done
     done
     "$LINUX/tools/xmrender" "$SOURCE/assets/music.xm" linux/music.wav --seconds 20 \
-        --trace linux/trace.txt >/dev/null || fail "xmrender"
+        --trace linux/trace.txt >/dev/null 2>xmrender.err || fail "xmrender: $(cat xmrender.err)"
     wine "$WIN/tools/xmrender.exe" "$SOURCE/assets/music.xm" windows/music.wav --seconds 20 \
-        --trace windows/trace.txt >/dev/null || fail "xmrender.exe"
+        --trace windows/trace.txt >/dev/null 2>xmrender.err ||
+        fail "xmrender.exe: $(cat xmrender.err)"
     cmp linux/music.wav windows/music.wav || fail "xmrender.exe's WAV differs from xmrender's"
     cmp <(text linux/trace.txt) <(text windows/trace.txt) ||
         fail "xmrender.exe's trace differs from xmrender's"
@@ -219,8 +220,8 @@ effects_reference() {
 windowed() {
     local win at report scenery
     menu_reference
-    "$LINUX/tools/xmrender" "$SOURCE/assets/music.xm" render.wav --seconds 15 >/dev/null ||
-        fail "xmrender"
+    "$LINUX/tools/xmrender" "$SOURCE/assets/music.xm" render.wav --seconds 15 >/dev/null \
+        2>xmrender.err || fail "xmrender: $(cat xmrender.err)"
     effects_reference
     record cap music.raw
     record fx effects.raw
