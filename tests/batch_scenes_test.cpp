@@ -21,7 +21,9 @@ TEST(BatchScenes, BatchedAsOneByOne)
 {
     static char name[] = "batch_scenes_test";
     static char* argv[] = {name, nullptr};
-    setenv("FROSTRALLY_CHECK_BATCH", "1", 1);
+    // putenv, which both editions' C libraries have (setenv is POSIX only).
+    static char check[] = "FROSTRALLY_CHECK_BATCH=1";
+    putenv(check);
     InitPlatform(1, argv);
     ScriptAnswerYes(false);
     InitEngine();
