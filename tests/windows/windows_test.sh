@@ -32,18 +32,21 @@ unset ALSOFT_CONF
 failed=()
 cd "$E2E_TMP"
 
-# part NAME: runs the function NAME in a subshell (a failure ends only that part, and ends the
-# game and the recorders it started) and notes a failure.
+# part NAME [TRIES]: runs the function NAME in a subshell (a failure ends only that part, and
+# ends the game and the recorders it started), up to TRIES times until it passes, and notes a
+# failure.
 part() {
+    local try
     [[ $PARTS == *" $1 "* ]] || return 0
-    echo "--- $1"
-    (
-        trap '[ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null; stop_recording' EXIT
-        "$1"
-    ) || {
-        failed+=("$1")
+    for try in $(seq "${2:-1}"); do
+        echo "--- $1${2:+ (try $try of $2)}"
+        (
+            trap '[ -n "${GAME_PID:-}" ] && kill "$GAME_PID" 2>/dev/null; stop_recording' EXIT
+            "$1"
+        ) && return 0
         wine_stop # what the game left behind
-    }
+    done
+    failed+=("$1")
 }
 
 make_prefix
@@ -330,7 +333,10 @@ start_xvfb 1280x1024x24 -noreset
 part package
 part units
 part outputs
-part windowed
+# The music is recorded as it plays: on a machine whose every core is busy, Wine's own sound
+# path can miss its turn and leave a gap (a stand-in that only loops one prepared buffer shows
+# the same). Such a run is tried once more.
+part windowed 2
 part full_screen_scaled
 part full_screen_mode
 
