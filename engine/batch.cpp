@@ -257,6 +257,14 @@ void Compare()
         }
 }
 
+void ForgetSubmitted()
+{
+    Check.haveBefore = false;
+    Check.submitted.clear();
+    Check.vertices.clear();
+    Check.sprites.clear();
+}
+
 // Draws the layers, and with the check on the same primitives one by one over the picture from
 // before them, and compares. While a primitive's patches are still to come the batched picture
 // is not yet whole: the comparison waits for the next batch.
@@ -266,8 +274,7 @@ void DrawChecked()
         // Drawing both ways would need the depth buffer put back too; the engine draws with the
         // depth test on only before the first Begin2D.
         DrawLayers();
-        Check.haveBefore = false;
-        Check.submitted.clear();
+        ForgetSubmitted();
         return;
     }
     if (!Check.haveBefore) ReadPicture(&Check.before);
@@ -279,10 +286,7 @@ void DrawChecked()
     DrawOneByOne();
     ReadPicture(&Check.oneByOne);
     Compare();
-    Check.haveBefore = false;
-    Check.submitted.clear();
-    Check.vertices.clear();
-    Check.sprites.clear();
+    ForgetSubmitted();
 }
 
 } // namespace

@@ -58,16 +58,16 @@ int NewItem(const PixelRect& pixels)
     return int(Placing.items.size()) - 1;
 }
 
-void RecordSpan(int y, const Span& span)
+[[gnu::always_inline]] inline void RecordSpan(int y, const Span& span)
 {
     if (!Placing.rowUsed[y]) Placing.rowsUsed.push_back(y);
     Placing.rowUsed[y] = true;
     Placing.rows[y].push_back(span);
 }
 
-// The layer a primitive of `kind` over `r` (inside the picture) goes into; in Placing.covered
-// what it covers whole, in Placing.patches the parts of it that what it partly overlaps needs
-// again.
+// The layer a primitive of `kind` over `r` (inside the picture) goes into, dropping what it
+// covers whole (listed in Placing.covered); in Placing.patches the parts of it that what it
+// partly overlaps needs again.
 int LayerFor(PrimitiveKind kind, const PixelRect& r)
 {
     int layer = 0;
@@ -81,9 +81,10 @@ int LayerFor(PrimitiveKind kind, const PixelRect& r)
             if (s.x1 <= r.x0 || s.x0 >= r.x1) continue;
             const PixelRect& item = Placing.items[s.id];
             if (Exact(kind) && s.kind != SpriteKind && item.x0 >= r.x0 && item.x1 <= r.x1 &&
-                item.y0 >= r.y0 && item.y1 <= r.y1)
+                item.y0 >= r.y0 && item.y1 <= r.y1) {
+                Placing.shown[s.id] = false;
                 Placing.covered.push_back(s.id);
-            else if (s.kind <= kind)
+            } else if (s.kind <= kind)
                 layer = std::max(layer, s.layer);
             else if (Exact(kind) && !(s.kind == SpriteKind && s.x0 <= r.x0 && s.x1 >= r.x1))
                 Placing.patches.push_back(
@@ -176,13 +177,13 @@ Placement PlacePrimitive(Footprint footprint)
     Placing.patches.clear();
     Placing.nextPatch = 0;
     const int placed = visible ? LayerFor(footprint.kind, r) : 0;
-    // With no layer left, what is waiting is drawn first, the primitive's drops and patches left
-    // out: every batch drawn leaves the picture as the primitives in it drawn in order would.
+    // With no layer left, what is waiting is drawn first, the primitive's drops undone and its
+    // patches left out: every batch drawn leaves the picture as the primitives in it drawn in order would.
     // Should a patch find no layer left, the same happens, and the patch, after the primitive and
     // what it overlaps, is still right.
-    if (placed < PlacementLayers)
+    if (placed >= PlacementLayers)
         for (int id : Placing.covered)
-            Placing.shown[std::size_t(id)] = false;
+            Placing.shown[std::size_t(id)] = true;
     const int layer = MakeRoom(placed);
     if (layer != placed) Placing.patches.clear();
     const int id = NewItem(r);

@@ -23,7 +23,9 @@ protected:
     {
         static char name[] = "batch_check_test";
         static char* argv[] = {name, nullptr};
-        setenv("FROSTRALLY_CHECK_BATCH", "1", 1);
+        // putenv, which both editions' C libraries have (setenv is POSIX only).
+        static char check[] = "FROSTRALLY_CHECK_BATCH=1";
+        putenv(check);
         InitPlatform(1, argv);
         ScriptAnswerYes(false);
         InitEngine();
@@ -75,8 +77,10 @@ TEST_F(TallPicture, CheckStopsAtTheFirstDifferingPixel)
             LineUnderBox();
         },
         ::testing::ExitedWithCode(1),
-        "^batch check: pixel \\((299|300), 4149\\) from the top left is 255,0,0 drawn in batches "
-        "but 0,255,0 drawn one by one \\(batch [0-9]+ since the display opened\\)\n$");
+        // Only what both GoogleTest's own regular expressions (Windows) and POSIX ones know: no
+        // alternatives or bracket lists.
+        "^batch check: pixel \\(..., 4149\\) from the top left is 255,0,0 drawn in batches "
+        "but 0,255,0 drawn one by one \\(batch .+ since the display opened\\)\n$");
 }
 
 } // namespace

@@ -17,43 +17,13 @@
 
 namespace {
 
-void Draw(const std::vector<ScenePrimitive>& scene, const TextureHandle textures[2])
-{
-    for (const ScenePrimitive& p : scene) {
-        switch (p.kind) {
-        case SceneKind::Box: DrawBox(p.x, p.y, p.w, p.h, p.r, p.g, p.b, 1); break;
-        case SceneKind::WideLine: DrawLine(p.x, p.y, p.x + p.w, p.y, p.r, p.g, p.b, 1, 2); break;
-        case SceneKind::ThinLine: DrawLine(p.x, p.y, p.x + p.w, p.y, p.r, p.g, p.b, 1, 1); break;
-        case SceneKind::Point: DrawPoint(p.x, p.y, p.r, p.g, p.b, 1, 2); break;
-        case SceneKind::Sprite:
-            Engine.effectAngle = p.angle;
-            DrawSprite(textures[p.texture], p.sx, p.sy, p.sw, p.sh, p.effect, p.r, p.g, p.b, p.a);
-            break;
-        }
-    }
-}
-
-std::vector<std::uint8_t> Picture(const std::vector<ScenePrimitive>& scene,
-                                  const TextureHandle textures[2], bool oneByOne)
-{
-    ClearScreen();
-    Begin2D();
-    if (oneByOne) {
-        PushMatrix();
-        Translate(0, 0, 0);
-    }
-    Draw(scene, textures);
-    if (oneByOne) PopMatrix();
-    std::vector<std::uint8_t> rgba(SceneWidth * SceneHeight * 4);
-    ReadFramePixels(0, 0, SceneWidth, SceneHeight, rgba.data());
-    return rgba;
-}
-
 TEST(BatchScenes, BatchedAsOneByOne)
 {
     static char name[] = "batch_scenes_test";
     static char* argv[] = {name, nullptr};
-    setenv("FROSTRALLY_CHECK_BATCH", "1", 1);
+    // putenv, which both editions' C libraries have (setenv is POSIX only).
+    static char check[] = "FROSTRALLY_CHECK_BATCH=1";
+    putenv(check);
     InitPlatform(1, argv);
     ScriptAnswerYes(false);
     InitEngine();
@@ -67,8 +37,10 @@ TEST(BatchScenes, BatchedAsOneByOne)
     int failures = 0;
     for (std::uint32_t seed = 1; seed <= 3000 && failures < 3; ++seed) {
         const std::vector<ScenePrimitive> scene = RandomScene(seed, SceneWidth, SceneHeight);
-        const std::vector<std::uint8_t> batched = Picture(scene, textures, false);
-        const std::vector<std::uint8_t> direct = Picture(scene, textures, true);
+        const std::vector<std::uint8_t> batched =
+            ScenePicture(scene, textures, false, SceneWidth, SceneHeight);
+        const std::vector<std::uint8_t> direct =
+            ScenePicture(scene, textures, true, SceneWidth, SceneHeight);
         for (std::size_t i = 0; i < batched.size(); ++i) {
             if (i % 4 == 3 || batched[i] == direct[i]) continue;
             const int pixel = int(i / 4);

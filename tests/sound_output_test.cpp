@@ -196,4 +196,23 @@ TEST_F(SoundOutput, ALoopingSoundStartsWithoutAStep)
         << own * 32768 << " inside it";
 }
 
+// A sound still playing when the sounds are released fades out: the last step into silence is
+// no larger than the steps it takes, however loud it was.
+TEST_F(SoundOutput, ASoundPlayingAtTheReleaseEndsWithoutAStep)
+{
+    Capture out = PlayWhole(PcmWave(1, 8, 20000, Sine(2000, 50, 120)), 100);
+    std::size_t end = out.left.size();
+    while (end > 0 && std::fabs(out.left[end - 1]) < 8 / 32768.0)
+        --end;
+    ASSERT_GT(end, Measured) << "the sound did not play";
+    std::vector<double> steps;
+    for (std::size_t i = end - Measured; i < end; ++i)
+        steps.push_back(std::fabs(out.left[i] - out.left[i - 1]));
+    std::sort(steps.begin(), steps.end());
+    const double own = steps[steps.size() * 99 / 100];
+    const double last = std::fabs(out.left[end - 1]);
+    EXPECT_LE(last, own) << "the sound ends with a step of " << last * 32768 << " against "
+                         << own * 32768 << " inside it";
+}
+
 } // namespace

@@ -12,7 +12,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/common/wavefile.h"
@@ -224,8 +226,41 @@ void SetSoundFrequency(int number, int hz)
               static_cast<float>(static_cast<double>(hz) / slot->recordedRate));
 }
 
+// The sounds still playing end with a fade, not cut mid-waveform: their gain goes to zero,
+// which the device ramps to in the update that takes the change, and they are released once
+// it has mixed two more updates (the one under way and the ramp), seen by a playing source's
+// offset moving twice; bounded, for a device that has stopped.
+static void FadeOutPlayingSounds()
+{
+    ALuint watched = 0;
+    for (SoundSlot& slot : Sound.slots) {
+        if (!slot.loaded) continue;
+        ALint state = 0;
+        alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING) continue;
+        alSourcef(slot.source, AL_GAIN, 0.0f);
+        ALint looping = 0;
+        alGetSourcei(slot.source, AL_LOOPING, &looping);
+        if (!watched || looping) watched = slot.source; // a looping one plays on meanwhile
+    }
+    if (!watched) return;
+    ALint last = -1;
+    alGetSourcei(watched, AL_SAMPLE_OFFSET, &last);
+    int moves = 0;
+    for (int waited = 0; waited < 100 && moves < 2; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ALint now = 0, state = 0;
+        alGetSourcei(watched, AL_SAMPLE_OFFSET, &now);
+        alGetSourcei(watched, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING) break;
+        if (now != last) ++moves;
+        last = now;
+    }
+}
+
 void ReleaseAllSounds()
 {
+    if (Sound.context) FadeOutPlayingSounds();
     for (SoundSlot& slot : Sound.slots) {
         FreeSlot(&slot);
         slot.volume = 100;

@@ -73,6 +73,27 @@ LONG Attenuation(int volume)
     return static_cast<LONG>(std::lround(std::max(hundredths, double{DSBVOLUME_MIN})));
 }
 
+// The sounds still playing end with a fade, not cut mid-waveform: their volume falls to nothing
+// in FadeSteps steps about a millisecond apart before they are released.
+constexpr int FadeSteps = 16;
+
+void FadeOutPlayingSounds()
+{
+    for (int step = 1; step <= FadeSteps; ++step) {
+        bool playing = false;
+        for (SoundSlot& slot : Sound.slots) {
+            DWORD status = 0;
+            if (!slot.buffer || FAILED(slot.buffer->GetStatus(&status)) ||
+                !(status & DSBSTATUS_PLAYING))
+                continue;
+            slot.buffer->SetVolume(Attenuation(slot.volume * (FadeSteps - step) / FadeSteps));
+            playing = true;
+        }
+        if (!playing) return;
+        Sleep(1);
+    }
+}
+
 } // namespace
 
 void InitSound()
@@ -169,6 +190,7 @@ void SetSoundFrequency(int number, int hz)
 
 void ReleaseAllSounds()
 {
+    FadeOutPlayingSounds();
     for (SoundSlot& slot : Sound.slots) {
         FreeSlot(&slot);
         slot.volume = 100;

@@ -1,4 +1,4 @@
-// random_scene.cpp -- the random scenes of primitives
+// random_scene.cpp -- the random scenes of primitives and their drawing
 #include "tests/helpers/random_scene.h"
 
 #include <cmath>
@@ -57,4 +57,37 @@ std::vector<ScenePrimitive> RandomScene(std::uint32_t seed, int width, int heigh
         scene.push_back(p);
     }
     return scene;
+}
+
+void DrawScene(const std::vector<ScenePrimitive>& scene, const TextureHandle textures[2])
+{
+    for (const ScenePrimitive& p : scene) {
+        switch (p.kind) {
+        case SceneKind::Box: DrawBox(p.x, p.y, p.w, p.h, p.r, p.g, p.b, 1); break;
+        case SceneKind::WideLine: DrawLine(p.x, p.y, p.x + p.w, p.y, p.r, p.g, p.b, 1, 2); break;
+        case SceneKind::ThinLine: DrawLine(p.x, p.y, p.x + p.w, p.y, p.r, p.g, p.b, 1, 1); break;
+        case SceneKind::Point: DrawPoint(p.x, p.y, p.r, p.g, p.b, 1, 2); break;
+        case SceneKind::Sprite:
+            Engine.effectAngle = p.angle;
+            DrawSprite(textures[p.texture], p.sx, p.sy, p.sw, p.sh, p.effect, p.r, p.g, p.b, p.a);
+            break;
+        }
+    }
+}
+
+std::vector<std::uint8_t> ScenePicture(const std::vector<ScenePrimitive>& scene,
+                                       const TextureHandle textures[2], bool oneByOne, int width,
+                                       int height)
+{
+    ClearScreen();
+    Begin2D();
+    if (oneByOne) {
+        PushMatrix();
+        Translate(0, 0, 0);
+    }
+    DrawScene(scene, textures);
+    if (oneByOne) PopMatrix();
+    std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
+    ReadFramePixels(0, 0, width, height, rgba.data());
+    return rgba;
 }

@@ -1,10 +1,12 @@
 // random_scene.h -- random piles of the engine's primitives on a small picture, as the drawing
-// calls that make them: the same scenes serve the pixel-grid model of the batch's placement and
-// the GL test that draws them batched and one by one
+// calls that make them, and their drawing: the same scenes serve the pixel-grid model of the
+// batch's placement and the GL tests that draw them batched and one by one
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "engine/engine.h"
 
 enum class SceneKind { Box, WideLine, ThinLine, Point, Sprite };
 
@@ -27,3 +29,12 @@ std::vector<ScenePrimitive> RandomScene(std::uint32_t seed, int width, int heigh
 // The picture size the scenes are made for.
 constexpr int SceneWidth = 96;
 constexpr int SceneHeight = 64;
+
+// Draws the scene with the engine's calls; a sprite takes textures[texture].
+void DrawScene(const std::vector<ScenePrimitive>& scene, const TextureHandle textures[2]);
+// The width x height pixels at the top left (4 bytes each, top row first) after the scene on a
+// cleared frame: drawn as the engine batches it or one by one (under a transform that moves
+// nothing, which the engine draws at once).
+std::vector<std::uint8_t> ScenePicture(const std::vector<ScenePrimitive>& scene,
+                                       const TextureHandle textures[2], bool oneByOne, int width,
+                                       int height);
