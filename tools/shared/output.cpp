@@ -93,7 +93,7 @@ static void OnEndSignal(int sig)
     for (const char* part : {Tool.tool, ": ended by ", name, "\n"})
         for (const char* c = part; *c && n < sizeof line; c++)
             line[n++] = *c;
-    ssize_t written = write(STDERR_FILENO, line, n);
+    auto written = write(STDERR_FILENO, line, static_cast<unsigned>(n));
     (void)written;
     _exit(128 + sig);
 }
@@ -244,9 +244,16 @@ bool OpenOutput(Output& out, const char* path)
     for (int attempt = 0; attempt < 100; ++attempt) {
         // ".NAME.PID.N.part", the name cut short where the whole would be longer than a name
         // may be
-        std::string tail = "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".part";
+        std::string tail = ".";
+        tail += std::to_string(getpid());
+        tail += '.';
+        tail += std::to_string(attempt);
+        tail += ".part";
         std::size_t room = MaxName - 1 - tail.size();
-        std::string temporary = folder + "." + name.substr(0, room) + tail;
+        std::string temporary = folder;
+        temporary += '.';
+        temporary.append(name, 0, room);
+        temporary += tail;
         int fd = open(temporary.c_str(), CreateFlags, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return Fail(out, errno);
