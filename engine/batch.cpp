@@ -1,13 +1,6 @@
 // batch.cpp -- the sprites and untextured geometry waiting to be drawn, handed to the GL in a few
-// draws instead of one begin/end pair each, with every pixel as the pairs would have left it.
-//
-// A box with whole corners, a horizontal 2-pixel line and a 2-pixel point each light exactly a
-// rectangle of whole pixels. A 1-pixel line passes through pixel centres, and whether the pixel
-// just before its start lights turns on rounding inside the driver: it lights nothing outside its
-// own row, that pixel and the pixels up to its end. A sprite lights at most the pixels whose
-// centres lie inside the rectangle around its corners, and only some of those (the alpha test
-// lets what is under it show through). Nothing is blended, so the last primitive over a pixel
-// decides it, and primitives that share no pixel may be drawn in either order.
+// draws instead of one begin/end pair each, in the layers placement.cpp gives them, with every
+// pixel as the pairs would have left it; and the check that draws every batch both ways.
 //
 // Each primitive is still drawn as what it is (a point costs the driver a quarter of a quad), and
 // each sprite keeps a draw of its own: the driver may fill a quad drawn alone differently, by one
@@ -17,10 +10,15 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/placement.h"
+#include "engine/target.h"
 
 namespace {
 
@@ -35,38 +33,9 @@ struct TexturedVertex {
     float r, g, b, a;
 };
 
-// The kinds of primitive, in the order a layer draws them. Boxes, wide lines and points light
-// exactly their rectangles; patches (parts of those drawn again, see below) are boxes.
-enum Kind : unsigned char { Box, Wide, Point, Thin, Sprite };
-constexpr int UntexturedKinds = Sprite;
+constexpr int UntexturedKinds = SpriteKind;
 constexpr int VerticesOf[UntexturedKinds] = {4, 2, 1, 2};
 constexpr GLenum ModeOf[UntexturedKinds] = {GL_QUADS, GL_LINES, GL_POINTS, GL_LINES};
-
-bool Exact(Kind kind) { return kind <= Point; }
-
-// A pending primitive: the pixels it may light, columns x0 <= x < x1 of rows y0 <= y < y1.
-struct Item {
-    int x0, y0, x1, y1;
-};
-
-// What a pending primitive may light in one row.
-struct Span {
-    int x0, x1;
-    int layer;
-    int id; // its index in Batch.items
-    Kind kind;
-};
-
-// Pending primitives are drawn layer by layer, each layer kind by kind in the order of Kind, each
-// kind in the order the primitives came. A primitive goes into the lowest layer that keeps it
-// after everything it overlaps: at or above the layer of what it overlaps of its own kind or a
-// kind drawn before it, above the layer of the rest. Where a primitive lighting exactly its
-// rectangle overlaps part of something of a later kind, it goes where the rest puts it and a
-// patch (that part of it again, as a box) into a layer above; covering all that something may
-// light, it drops it instead; lying wholly inside what a sprite may light in a row, it goes above
-// the sprite. So the far road, piling its slices up in the same rows, keeps to a few layers.
-constexpr int MaxLayers = 64;
-constexpr int MaxRows = 4096;
 
 struct Layer {
     std::vector<Vertex> vertices[UntexturedKinds]; // by kind: VerticesOf[kind] for each primitive
@@ -75,20 +44,8 @@ struct Layer {
     std::vector<GLuint> spriteTextures;            // of each sprite
 };
 
-struct Patch {
-    int row, x0, x1, above;
-};
-
 struct {
-    Layer layers[MaxLayers];
-    int layerCount = 0;
-    std::vector<Item> items;
-    // Of each item: false once a later primitive lighting exactly its rectangle covers it whole.
-    std::vector<char> shown;
-    std::vector<Patch> patches;
-    std::vector<Span> rows[MaxRows];
-    std::vector<int> rowsUsed; // the rows that may hold spans, each once
-    bool rowUsed[MaxRows] = {};
+    Layer layers[PlacementLayers];
     std::vector<Vertex> shownVertices;
     float colourLeft[4] = {0, 0, 0, 0}; // the current colour the drawn primitives leave behind
     bool plainTransform[64] = {true};   // by model-view stack depth: the matrix is the identity
@@ -98,142 +55,62 @@ struct {
     float pointSize = 0;
 } Batch;
 
+// A primitive as it came, for drawing one by one.
+struct Submitted {
+    PrimitiveKind kind;
+    std::size_t first; // its first vertex in Check.vertices or Check.sprites
+    GLuint texture;    // of a sprite
+};
+
+// With FROSTRALLY_CHECK_BATCH=1 in the environment every batch is drawn both ways, in its layers
+// and one primitive at a time in the order they came, and the program stops at the first pixel
+// where the two differ: for finding out whether a driver rasterises as the placement assumes.
+struct {
+    bool on = false;
+    bool inPatches = false;  // the patches of a primitive are being placed
+    bool haveBefore = false; // `before` holds the picture from before the primitives submitted
+    long batches = 0;        // batches compared
+    std::vector<Submitted> submitted;
+    std::vector<Vertex> vertices;
+    std::vector<TexturedVertex> sprites;
+    std::vector<std::uint8_t> before, batched, oneByOne;
+} Check;
+
 bool Plain() { return Batch.plainTransform[Batch.depth]; }
 
-bool Overlap(const Span& s, int x0, int x1) { return s.x1 > x0 && s.x0 < x1 && Batch.shown[s.id]; }
-
-int NewItem(int x0, int y0, int x1, int y1)
-{
-    Batch.items.push_back({x0, y0, x1, y1});
-    Batch.shown.push_back(true);
-    return int(Batch.items.size()) - 1;
-}
-
-int RowLimit() { return std::min(Engine.displayHeight, MaxRows); }
-
-void Remember(int y, const Span& span)
-{
-    if (!Batch.rowUsed[y]) Batch.rowsUsed.push_back(y);
-    Batch.rowUsed[y] = true;
-    Batch.rows[y].push_back(span);
-}
-
-// The layer a primitive of `kind` over columns x0..x1 and rows y0..y1 (exclusive ends, inside
-// the picture) goes into, and in Batch.patches the parts of it that what it partly overlaps
-// needs again.
-int Place(Kind kind, int x0, int y0, int x1, int y1)
-{
-    int layer = 0;
-    for (int y = y0; y < y1; ++y) {
-        // Dropped primitives leave the row on the way, keeping the crowded rows' lists short.
-        std::vector<Span>& row = Batch.rows[y];
-        std::size_t kept = 0;
-        for (const Span s : row) {
-            if (!Batch.shown[s.id]) continue;
-            row[kept++] = s;
-            if (s.x1 <= x0 || s.x0 >= x1) continue;
-            const Item& item = Batch.items[s.id];
-            if (Exact(kind) && s.kind != Sprite && item.x0 >= x0 && item.x1 <= x1 &&
-                item.y0 >= y0 && item.y1 <= y1)
-                Batch.shown[s.id] = false;
-            else if (s.kind <= kind)
-                layer = std::max(layer, s.layer);
-            else if (Exact(kind) && !(s.kind == Sprite && s.x0 <= x0 && s.x1 >= x1))
-                Batch.patches.push_back({y, std::max(x0, s.x0), std::min(x1, s.x1), s.layer + 1});
-            else
-                layer = std::max(layer, s.layer + 1);
-        }
-        row.resize(kept);
-    }
-    // A patch below the primitive itself would only draw the same pixels again.
-    std::erase_if(Batch.patches, [&](const Patch& p) { return p.above <= layer; });
-    return layer;
-}
-
-// The layer of a patch over columns x0..x1 of a row: at or above every box it overlaps, above
-// everything else.
-int PatchLayer(int row, int x0, int x1)
-{
-    int layer = 0;
-    for (const Span& s : Batch.rows[row])
-        if (Overlap(s, x0, x1)) layer = std::max(layer, s.layer + (s.kind == Box ? 0 : 1));
-    return layer;
-}
-
-// Makes room for a primitive in `layer`: when there are no layers left, what is pending is
-// drawn and the primitive starts the next batch in layer 0.
-int Open(int layer)
-{
-    if (layer >= MaxLayers) {
-        FlushDrawing();
-        layer = 0;
-    }
-    Batch.layerCount = std::max(Batch.layerCount, layer + 1);
-    return layer;
-}
-
-// A new pending primitive of `kind` that may light columns x0..x1 of rows y0..y1 (clipped to
-// the picture here): remembered in the rows it lights, its layer returned. Patches it needs are
-// added after it.
-int Add(Kind kind, int x0, int y0, int x1, int y1)
-{
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, Engine.displayWidth);
-    y0 = std::max(y0, 0);
-    y1 = std::min(y1, RowLimit());
-    const bool visible = x0 < x1 && y0 < y1;
-    Batch.patches.clear();
-    const int placed = visible ? Place(kind, x0, y0, x1, y1) : 0;
-    // With no layer left, what is pending is drawn first and needs no patches. Should a patch
-    // find no layer left, the same happens, and the patch, after the primitive and what it
-    // overlaps, is still right.
-    const int layer = Open(placed);
-    if (layer != placed) Batch.patches.clear();
-    const int id = NewItem(x0, y0, x1, y1);
-    if (!visible) return layer;
-    for (int y = y0; y < y1; ++y)
-        Remember(y, {x0, x1, layer, id, kind});
-    return layer;
-}
-
-void Append(Kind kind, int layer, float x, float y, const float rgba[4])
+void AppendVertex(PrimitiveKind kind, int layer, float x, float y, const float rgba[4])
 {
     Batch.layers[layer].vertices[kind].push_back({x, y, rgba[0], rgba[1], rgba[2], rgba[3]});
 }
 
-void AppendBox(int layer, float x0, float y0, float x1, float y1, const float rgba[4])
+void AppendQuad(int layer, float x0, float y0, float x1, float y1, const float rgba[4])
 {
-    Append(Box, layer, x0, y0, rgba);
-    Append(Box, layer, x1, y0, rgba);
-    Append(Box, layer, x1, y1, rgba);
-    Append(Box, layer, x0, y1, rgba);
+    AppendVertex(BoxKind, layer, x0, y0, rgba);
+    AppendVertex(BoxKind, layer, x1, y0, rgba);
+    AppendVertex(BoxKind, layer, x1, y1, rgba);
+    AppendVertex(BoxKind, layer, x0, y1, rgba);
 }
 
-// The patches Place found for the last primitive added, in its colour.
-void AddPatches(const float rgba[4])
+// The untextured primitive whose vertices were just appended to its layer: its id kept for the
+// drawing, its patches appended in its colour, the colour it leaves behind remembered.
+void FinishUntextured(PrimitiveKind kind, Placement placed, const float rgba[4],
+                      const float left[4])
 {
-    for (const Patch& p : Batch.patches) {
-        const int above = Open(std::max(p.above, PatchLayer(p.row, p.x0, p.x1)));
-        const int id = NewItem(p.x0, p.row, p.x1, p.row + 1);
-        Remember(p.row, {p.x0, p.x1, above, id, Box});
-        AppendBox(above, float(p.x0), float(p.row), float(p.x1), float(p.row + 1), rgba);
-        Batch.layers[above].ids[Box].push_back(id);
+    std::vector<Vertex>& v = Batch.layers[placed.layer].vertices[kind];
+    if (Check.on) {
+        Check.submitted.push_back({kind, Check.vertices.size(), 0});
+        Check.vertices.insert(Check.vertices.end(), v.end() - VerticesOf[kind], v.end());
     }
-}
-
-// The untextured primitive just appended to `layer`, done.
-void Added(Kind kind, int layer, const float rgba[4], const float left[4])
-{
-    Batch.layers[layer].ids[kind].push_back(int(Batch.items.size()) - 1);
-    AddPatches(rgba);
+    Batch.layers[placed.layer].ids[kind].push_back(placed.id);
+    Check.inPatches = true;
+    Placement patch;
+    PixelRect r;
+    while (PlaceNextPatch(&patch, &r)) {
+        AppendQuad(patch.layer, float(r.x0), float(r.y0), float(r.x1), float(r.y1), rgba);
+        Batch.layers[patch.layer].ids[BoxKind].push_back(patch.id);
+    }
+    Check.inPatches = false;
     std::copy(left, left + 4, Batch.colourLeft);
-}
-
-// The whole pixels from the one holding `low` up to the one holding `high`, kept inside 0..limit.
-void PixelRange(float low, float high, int limit, int* from, int* to)
-{
-    *from = int(std::clamp(std::floor(low), 0.0f, float(limit)));
-    *to = int(std::clamp(std::ceil(high), 0.0f, float(limit)));
 }
 
 // Changing the line width or the point size costs the driver more than a draw: they are left as
@@ -256,27 +133,27 @@ const std::vector<Vertex>& Shown(const std::vector<Vertex>& from, const std::vec
 {
     Batch.shownVertices.clear();
     for (std::size_t i = 0; i < ids.size(); ++i)
-        if (Batch.shown[ids[i]])
+        if (IsShown(ids[i]))
             Batch.shownVertices.insert(Batch.shownVertices.end(), from.begin() + per * i,
                                        from.begin() + per * (i + 1));
     return Batch.shownVertices;
 }
 
-void DrawUntextured(Kind kind, const std::vector<Vertex>& v)
+void DrawUntextured(PrimitiveKind kind, const Vertex* v, std::size_t count)
 {
-    if (v.empty()) return;
-    if (kind == Wide) SetLineWidth(2);
-    if (kind == Thin) SetLineWidth(1);
-    if (kind == Point) SetPointSize(2);
+    if (count == 0) return;
+    if (kind == WideLineKind) SetLineWidth(2);
+    if (kind == ThinLineKind) SetLineWidth(1);
+    if (kind == PointKind) SetPointSize(2);
     glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v[0].x);
     glColorPointer(4, GL_FLOAT, sizeof(Vertex), &v[0].r);
-    glDrawArrays(ModeOf[kind], 0, static_cast<GLsizei>(v.size()));
+    glDrawArrays(ModeOf[kind], 0, static_cast<GLsizei>(count));
 }
 
 // One draw for each sprite, with texturing and the alpha test on for the whole run.
-void DrawSprites(const std::vector<TexturedVertex>& v, const std::vector<GLuint>& textures)
+void DrawSprites(const TexturedVertex* v, const GLuint* textures, std::size_t count)
 {
-    if (v.empty()) return;
+    if (count == 0) return;
     glAlphaFunc(GL_GREATER, 0.1f);
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_TEXTURE_2D);
@@ -284,7 +161,7 @@ void DrawSprites(const std::vector<TexturedVertex>& v, const std::vector<GLuint>
     glVertexPointer(2, GL_FLOAT, sizeof(TexturedVertex), &v[0].x);
     glTexCoordPointer(2, GL_FLOAT, sizeof(TexturedVertex), &v[0].s);
     glColorPointer(4, GL_FLOAT, sizeof(TexturedVertex), &v[0].r);
-    for (std::size_t i = 0; i < textures.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i == 0 || textures[i] != textures[i - 1]) glBindTexture(GL_TEXTURE_2D, textures[i]);
         glDrawArrays(GL_QUADS, static_cast<GLint>(4 * i), 4);
     }
@@ -294,98 +171,195 @@ void DrawSprites(const std::vector<TexturedVertex>& v, const std::vector<GLuint>
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-} // namespace
-
-bool BatchTakes() { return Plain(); }
-
-void BatchBox(int x0, int y0, int x1, int y1, const float rgba[4], const float left[4])
+// Draws the layers in order, each kind by kind, and empties them.
+void DrawLayers()
 {
-    // Two rows high (as the ground of every road slice is), it lights what a wide line through the
-    // middle lights, which costs the driver less and keeps it with the road's surface lines.
-    if (std::abs(y1 - y0) == 2) {
-        BatchWideLine(x0, x1, (y0 + y1) / 2, rgba, left);
-        return;
-    }
-    const int layer =
-        Add(Box, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
-    // The corners in the order DrawBox has always given them.
-    AppendBox(layer, float(x0), float(y0), float(x1), float(y1), rgba);
-    Added(Box, layer, rgba, left);
-}
-
-void BatchWideLine(int x1, int x2, int y, const float rgba[4], const float left[4])
-{
-    const int layer = Add(Wide, std::min(x1, x2), y - 1, std::max(x1, x2), y + 1);
-    Append(Wide, layer, float(x1), float(y), rgba);
-    Append(Wide, layer, float(x2), float(y), rgba);
-    Added(Wide, layer, rgba, left);
-}
-
-void BatchPoint(int x, int y, const float rgba[4], const float left[4])
-{
-    const int layer = Add(Point, x - 1, y - 1, x + 1, y + 1);
-    Append(Point, layer, float(x), float(y), rgba);
-    Added(Point, layer, rgba, left);
-}
-
-void BatchThinLine(int x1, int x2, int y, const float rgba[4], const float left[4])
-{
-    // The pixel before its start may or may not light, its end pixel never does.
-    const int layer = Add(Thin, x1 <= x2 ? x1 - 1 : x2, y - 1, x1 <= x2 ? x2 : x1 + 1, y);
-    Append(Thin, layer, float(x1), float(y) - 0.5f, rgba);
-    Append(Thin, layer, float(x2), float(y) - 0.5f, rgba);
-    Added(Thin, layer, rgba, left);
-}
-
-void BatchSprite(TextureHandle texture, const Corner corners[4], const Corner texCoords[4],
-                 const float rgba[4], const float left[4])
-{
-    // Where a corner is not a finite number, the sprite may light anything.
-    int x0 = 0, x1 = Engine.displayWidth, y0 = 0, y1 = RowLimit();
-    if (std::all_of(corners, corners + 4,
-                    [](Corner c) { return std::isfinite(c.x) && std::isfinite(c.y); })) {
-        const auto [xLow, xHigh] =
-            std::minmax({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
-        const auto [yLow, yHigh] =
-            std::minmax({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-        PixelRange(xLow, xHigh, x1, &x0, &x1);
-        PixelRange(yLow, yHigh, y1, &y0, &y1);
-    }
-    Layer& l = Batch.layers[Add(Sprite, x0, y0, x1, y1)];
-    for (int i = 0; i < 4; ++i)
-        l.sprites.push_back({corners[i].x, corners[i].y, texCoords[i].x, texCoords[i].y, rgba[0],
-                             rgba[1], rgba[2], rgba[3]});
-    l.spriteTextures.push_back(static_cast<GLuint>(texture));
-    std::copy(left, left + 4, Batch.colourLeft);
-}
-
-void FlushDrawing()
-{
-    if (Batch.layerCount == 0) return;
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    for (int k = 0; k < Batch.layerCount; ++k) {
+    for (int k = 0; k < LayerCount(); ++k) {
         Layer& l = Batch.layers[k];
-        for (int kind = Box; kind < UntexturedKinds; ++kind) {
-            DrawUntextured(Kind(kind), Shown(l.vertices[kind], l.ids[kind], VerticesOf[kind]));
+        for (int kind = BoxKind; kind < UntexturedKinds; ++kind) {
+            const std::vector<Vertex>& shown =
+                Shown(l.vertices[kind], l.ids[kind], VerticesOf[kind]);
+            DrawUntextured(PrimitiveKind(kind), shown.data(), shown.size());
             l.vertices[kind].clear();
             l.ids[kind].clear();
         }
-        DrawSprites(l.sprites, l.spriteTextures);
+        DrawSprites(l.sprites.data(), l.spriteTextures.data(), l.spriteTextures.size());
         l.sprites.clear();
         l.spriteTextures.clear();
     }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glColor4fv(Batch.colourLeft);
-    Batch.layerCount = 0;
-    Batch.items.clear();
-    Batch.shown.clear();
-    for (int y : Batch.rowsUsed) {
-        Batch.rows[y].clear();
-        Batch.rowUsed[y] = false;
+}
+
+// The check's drawing of the primitives submitted since it last compared, each on its own.
+void DrawOneByOne()
+{
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    for (const Submitted& p : Check.submitted) {
+        if (p.kind == SpriteKind)
+            DrawSprites(&Check.sprites[p.first], &p.texture, 1);
+        else
+            DrawUntextured(p.kind, &Check.vertices[p.first], std::size_t(VerticesOf[p.kind]));
     }
-    Batch.rowsUsed.clear();
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glColor4fv(Batch.colourLeft);
+}
+
+// The whole picture being drawn, bottom row first, 4 bytes a pixel.
+void ReadPicture(std::vector<std::uint8_t>* rgba)
+{
+    rgba->resize(std::size_t(Engine.displayWidth) * std::size_t(Engine.displayHeight) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(ReadBufferOfFrame());
+    glReadPixels(0, 0, Engine.displayWidth, Engine.displayHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba->data());
+}
+
+// Puts a picture ReadPicture read back into the picture being drawn.
+void PutPicture(const std::vector<std::uint8_t>& rgba)
+{
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos2f(-1, -1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(Engine.displayWidth, Engine.displayHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+// Stops the program at the first pixel, top row first, where the two drawings differ.
+void Compare()
+{
+    const int w = Engine.displayWidth, h = Engine.displayHeight;
+    ++Check.batches;
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* a = &Check.batched[(std::size_t(y) * std::size_t(w) + x) * 4];
+            const std::uint8_t* b = &Check.oneByOne[(std::size_t(y) * std::size_t(w) + x) * 4];
+            if (std::memcmp(a, b, 3) == 0) continue;
+            std::fprintf(stderr,
+                         "batch check: pixel (%d, %d) from the top left is %d,%d,%d drawn in "
+                         "batches but %d,%d,%d drawn one by one (batch %ld since the display "
+                         "opened)\n",
+                         x, h - 1 - y, a[0], a[1], a[2], b[0], b[1], b[2], Check.batches);
+            std::_Exit(EXIT_FAILURE);
+        }
+}
+
+void ForgetSubmitted()
+{
+    Check.haveBefore = false;
+    Check.submitted.clear();
+    Check.vertices.clear();
+    Check.sprites.clear();
+}
+
+// Draws the layers, and with the check on the same primitives one by one over the picture from
+// before them, and compares. While a primitive's patches are still to come the batched picture
+// is not yet whole: the comparison waits for the next batch.
+void DrawChecked()
+{
+    if (glIsEnabled(GL_DEPTH_TEST)) {
+        // Drawing both ways would need the depth buffer put back too; the engine draws with the
+        // depth test on only before the first Begin2D.
+        DrawLayers();
+        ForgetSubmitted();
+        return;
+    }
+    if (!Check.haveBefore) ReadPicture(&Check.before);
+    Check.haveBefore = true;
+    DrawLayers();
+    if (Check.inPatches) return;
+    ReadPicture(&Check.batched);
+    PutPicture(Check.before);
+    DrawOneByOne();
+    ReadPicture(&Check.oneByOne);
+    Compare();
+    ForgetSubmitted();
+}
+
+} // namespace
+
+bool BatchTakes() { return Plain(); }
+
+void BatchBox(int x0, int y0, int x1, int y1, const float rgba[4], const float left[4])
+{
+    const Footprint footprint = BoxFootprint(x0, y0, x1, y1);
+    if (footprint.kind == WideLineKind) {
+        BatchWideLine(x0, x1, footprint.pixels.y0 + 1, rgba, left);
+        return;
+    }
+    const Placement placed = PlacePrimitive(footprint);
+    // The corners in the order DrawBox has always given them.
+    AppendQuad(placed.layer, float(x0), float(y0), float(x1), float(y1), rgba);
+    FinishUntextured(BoxKind, placed, rgba, left);
+}
+
+void BatchWideLine(int x1, int x2, int y, const float rgba[4], const float left[4])
+{
+    const Placement placed = PlacePrimitive(WideLineFootprint(x1, x2, y));
+    AppendVertex(WideLineKind, placed.layer, float(x1), float(y), rgba);
+    AppendVertex(WideLineKind, placed.layer, float(x2), float(y), rgba);
+    FinishUntextured(WideLineKind, placed, rgba, left);
+}
+
+void BatchPoint(int x, int y, const float rgba[4], const float left[4])
+{
+    const Placement placed = PlacePrimitive(PointFootprint(x, y));
+    AppendVertex(PointKind, placed.layer, float(x), float(y), rgba);
+    FinishUntextured(PointKind, placed, rgba, left);
+}
+
+void BatchThinLine(int x1, int x2, int y, const float rgba[4], const float left[4])
+{
+    const Placement placed = PlacePrimitive(ThinLineFootprint(x1, x2, y));
+    AppendVertex(ThinLineKind, placed.layer, float(x1), float(y) - 0.5f, rgba);
+    AppendVertex(ThinLineKind, placed.layer, float(x2), float(y) - 0.5f, rgba);
+    FinishUntextured(ThinLineKind, placed, rgba, left);
+}
+
+void BatchSprite(TextureHandle texture, const Corner corners[4], const Corner texCoords[4],
+                 const float rgba[4], const float left[4])
+{
+    const Placement placed = PlacePrimitive(SpriteFootprint(corners));
+    Layer& l = Batch.layers[placed.layer];
+    for (int i = 0; i < 4; ++i)
+        l.sprites.push_back({corners[i].x, corners[i].y, texCoords[i].x, texCoords[i].y, rgba[0],
+                             rgba[1], rgba[2], rgba[3]});
+    l.spriteTextures.push_back(static_cast<GLuint>(texture));
+    if (Check.on) {
+        Check.submitted.push_back({SpriteKind, Check.sprites.size(), l.spriteTextures.back()});
+        Check.sprites.insert(Check.sprites.end(), l.sprites.end() - 4, l.sprites.end());
+    }
+    std::copy(left, left + 4, Batch.colourLeft);
+}
+
+void OpenBatch(int width, int height)
+{
+    SizePlacement(width, height, FlushDrawing);
+    const char* check = std::getenv("FROSTRALLY_CHECK_BATCH");
+    Check.on = check && std::strcmp(check, "1") == 0;
+}
+
+void FlushDrawing()
+{
+    if (LayerCount() == 0) return;
+    if (Check.on)
+        DrawChecked();
+    else
+        DrawLayers();
+    ForgetPlacements();
 }
 
 void RestoreSizes()

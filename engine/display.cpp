@@ -40,6 +40,7 @@ int OpenDisplay(int width, int height, const char* title)
 {
     Engine.displayWidth = width;
     Engine.displayHeight = height;
+    OpenBatch(width, height);
 
     int fullscreen = 0;
     if (AskYesNo(title, "Fullscreen?")) {

@@ -37,11 +37,6 @@ void CloseDisplay();
 // Reads the w x h pixels at (x, y) of the picture being drawn (the back buffer), top row first,
 // 4 bytes a pixel (red, green, blue, alpha): for screenshots and tests.
 void ReadFramePixels(int x, int y, int w, int h, std::uint8_t* rgba);
-// Sprites, boxes, points and lines are collected and handed to the GL in few draws (batch.cpp);
-// every engine operation that draws otherwise, changes the transform, reads pixels or presents
-// hands them over first. Code that reads or presents the picture by other means calls this
-// first, and so does code that changes a texture a pending sprite may use.
-void FlushDrawing();
 
 // ---------------------------------------------------------------------------------------------
 // Textures (texture.cpp)
@@ -109,6 +104,17 @@ struct DrawingState {
     float lineWidth;
 };
 DrawingState ReadDrawingState();
+
+// ---------------------------------------------------------------------------------------------
+// The drawing batch (batch.cpp)
+
+// Sprites, boxes, points and lines are collected and handed to the GL in few draws; every engine
+// operation that draws otherwise, changes the transform, reads pixels or presents hands them over
+// first. Code that reads or presents the picture by other means calls this first, and so does
+// code that changes a texture a pending sprite may use. With FROSTRALLY_CHECK_BATCH=1 in the
+// environment each batch is also drawn one primitive at a time and compared, and the program
+// stops at the first pixel that differs, saying where.
+void FlushDrawing();
 
 // ---------------------------------------------------------------------------------------------
 // Bitmap fonts and text (font.cpp)

@@ -44,6 +44,11 @@ constexpr float CarX = 318, CarY = 450, CarSize = 170;
 
 float Store(double value) { return static_cast<float>(value); }
 
+int EngineFrequency(float speed)
+{
+    return RoundEven(double(speed) * EngineHzPerSpeed + EngineHzBase);
+}
+
 // Every pressed key applies, so opposite keys cancel. The sideways moves use last frame's speed.
 void ApplyKeys(GameState& g)
 {
@@ -150,7 +155,15 @@ void DriveCar()
     Roll(g, here);
     HeatOilAndSkid(g);
     // The engine's pitch follows the speed.
-    SetSoundFrequency(EngineSound, RoundEven(double(g.speed) * EngineHzPerSpeed + EngineHzBase));
+    SetSoundFrequency(EngineSound, EngineFrequency(g.speed));
+}
+
+void StartEngineSound()
+{
+    // The pitch first: the first frame's would reach the sound device a mixing update late,
+    // after the sound had begun at its recorded rate.
+    SetSoundFrequency(EngineSound, EngineFrequency(Game.speed));
+    StartSound(EngineSound, true);
 }
 
 void DecaySteering() { Game.steer = Store(double(Game.steer) * SteerDecay); }

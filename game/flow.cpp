@@ -94,7 +94,7 @@ void StartRace()
 {
     // Keys pressed in the menu do not count in the race; a key still held does.
     ForgetKeyPresses();
-    StartSound(EngineSound, true);
+    StartEngineSound();
     const std::uint8_t* module = nullptr;
     std::size_t size = 0;
     // The module's own size is passed, so that a module of another length is never read

@@ -199,6 +199,8 @@ void GenerateScenery(int choice);
 // sounds. DecaySteering lets the steering settle back towards straight ahead, once a frame
 // after the move; DrawCar draws the car in the pose of the steering.
 void DriveCar();
+// The engine sound's start at the race's beginning: looping, at the pitch of the car's speed.
+void StartEngineSound();
 void DecaySteering();
 void DrawCar();
 void MoveTraffic();

@@ -1,4 +1,5 @@
-// state.cpp -- the race's global state: GameState and the track array
+// state.cpp -- the race's global state: GameState, the track array with its zero record, and the
+// traffic cars waiting to be drawn
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

@@ -10,7 +10,8 @@ void InitSound();
 void LoadSound(int number, const void* wav, std::size_t size);
 // Volume 0..100, linear in amplitude (v plays at 20*log10(v/100) dB); clamped.
 void SetSoundVolume(int number, int volume);
-// Stops, rewinds and plays the sound once or looping.
+// Stops, rewinds and plays the sound once or looping; a looping sound begins at its first zero
+// crossing, so that it starts without a click.
 void StartSound(int number, bool looping);
 // Plays the sound at hz samples per second (relative to its recorded rate).
 void SetSoundFrequency(int number, int hz);

@@ -14,6 +14,13 @@ bool WriteWaveLoop(const void* ring, std::uint32_t bytes, std::uint32_t blockByt
 // Bytes played since the loop was written (wraps at 2^32). It only moves past bytes the device
 // has already taken, so everything behind it may be rewritten.
 std::uint32_t WaveOutPosition();
+// Calls rewrite(position) while the device takes nothing from the ring, with the position as
+// WaveOutPosition gives it: the ring may then be rewritten from that position on as well, for
+// what the device is to play next. True when the device plays on by itself (a sound device in
+// real time), so that the caller may wait for what it rewrote to be played; false, without
+// calling rewrite, when no loop is playing, and false after it on a device that moves only
+// when it is driven (the scripted one).
+bool RewriteWaveAhead(void (*rewrite)(std::uint32_t position));
 // Stops playing; the ring is no longer read.
 void ResetWaveOut();
 void CloseWaveOut();

@@ -57,6 +57,33 @@ void ReleaseDeviceAndSong()
     if (SongLoaded()) ReleaseSong();
 }
 
+// The music's last sound is a short fade, not a cut mid-waveform: the ring from the device's
+// play position on falls to silence over FadeFrames frames. A device that plays by itself is
+// given the time to play the fade and a block of the silence after it: until its position has
+// passed them, or has stood still for a while (a device that has stopped), bounded.
+constexpr int FadeStallMs = 150;
+constexpr int FadeLimitMs = 500;
+std::uint32_t FadeStart = 0; // the play position the fade begins at
+
+void FadeOut()
+{
+    const bool realTime = RewriteWaveAhead([](std::uint32_t position) {
+        FadeStart = position;
+        FadeRingFrom(position);
+    });
+    if (!realTime) return;
+    const std::uint32_t needed = FadeFrames * 4 + BlockBytes;
+    std::uint32_t last = WaveOutPosition();
+    int still = 0;
+    for (int waited = 0; waited < FadeLimitMs && last - FadeStart < needed; ++waited) {
+        SleepMilliseconds(1);
+        const std::uint32_t now = WaveOutPosition();
+        still = now == last ? still + 1 : 0;
+        if (still >= FadeStallMs) break;
+        last = now;
+    }
+}
+
 void MixerThread()
 {
     RaiseThreadPriority();
@@ -89,11 +116,14 @@ void MixerThread()
 
 void StopModule()
 {
+    bool playing = false; // the mixer kept the device playing until now
     if (Playback.mixer.joinable()) {
         Shared.stopRequest.store(1, std::memory_order_relaxed);
         Playback.mixer.join();
+        playing = Playback.live.load(std::memory_order_acquire) && Playback.deviceOpen;
     }
     MarkMixerThread(false);
+    if (playing) FadeOut();
     RewindRing();
     if (Playback.live.exchange(false, std::memory_order_acq_rel)) ReleaseDeviceAndSong();
     Playback.title[0] = '\0';

@@ -75,6 +75,20 @@ const std::int16_t* OutputBlock(int block) { return Render.ring + 2 * BlockFrame
 int NextRingBlock() { return Render.blockIndex; }
 void RewindRing() { Render.blockIndex = 0; }
 
+void FadeRingFrom(std::uint32_t at)
+{
+    constexpr std::uint32_t Frames = RingBytes / 4;
+    std::uint32_t frame = (at / 4) % Frames;
+    for (std::uint32_t i = 0; i < Frames; ++i, frame = (frame + 1) % Frames) {
+        // Gain in 1/FadeFrames steps, the last frame of the fade one step above silence.
+        const std::int32_t gain = i < FadeFrames ? FadeFrames - static_cast<std::int32_t>(i) : 0;
+        for (int c = 0; c < 2; ++c) {
+            std::int16_t& s = Render.ring[2 * frame + c];
+            s = static_cast<std::int16_t>(std::int32_t{s} * gain / FadeFrames);
+        }
+    }
+}
+
 bool MixBlock()
 {
     const int b = Render.blockIndex;

@@ -35,6 +35,10 @@ const std::int16_t* OutputRing();
 const std::int16_t* OutputBlock(int block); // its block `block` (0..RingBlocks-1)
 int NextRingBlock();                        // the ring block MixBlock renders next
 void RewindRing();                          // the next block rendered is block 0
+// The music's end: from ring byte `at` (a frame's start) on, FadeFrames frames fall to silence
+// along a straight line, and the rest of the ring, up to `at` again, is silence.
+constexpr int FadeFrames = 240; // 5 ms
+void FadeRingFrom(std::uint32_t at);
 
 enum SourceKind { SourceMemory, SourceFile, SourceResource };
 

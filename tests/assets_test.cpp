@@ -16,6 +16,7 @@
 #include "platform/resources.h"
 #include "platform/sound.h"
 #include "platform/testhooks.h"
+#include "tests/helpers/biquad.h"
 #include "tests/helpers/gl_fixture.h"
 
 namespace {
@@ -215,15 +216,6 @@ TEST(AssetCatalogue, SkidAndOffRoadJoinWithoutAClickWhenRestartedEveryUpdateOrFr
 // +4 dB and a high-pass under 100 Hz) of a sound's opening heard again and again.
 double WeightedPower(const std::vector<double>& one)
 {
-    struct Biquad {
-        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        double Run(double x)
-        {
-            double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1, x1 = x, y2 = y1, y1 = y;
-            return y;
-        }
-    };
     Biquad shelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
                  0.73248077421585};
     Biquad highPass{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};

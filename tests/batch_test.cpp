@@ -11,77 +11,46 @@
 #include "engine/engine.h"
 #include "platform/program.h"
 #include "platform/scripted/script.h"
+#include "tests/helpers/random_scene.h"
 #include "tests/helpers/rgb_frame.h"
 
 namespace {
 
-struct Primitive {
-    int kind; // 0 box, 1 2-pixel line, 2 1-pixel line, 3 point, 4 sprite
-    int x1, y1, x2, y2;
-    float r, g, b;
-    int size, effect, texture; // of a sprite
-};
-
 // With `tower`, 1-pixel lines and sprites take turns in the same few columns, each needing a
 // layer above the last: far more layers than the batch holds at once.
-std::vector<Primitive> Scene(unsigned seed, bool tower)
+std::vector<ScenePrimitive> Scene(unsigned seed, bool tower)
 {
     std::mt19937 random(seed);
     auto upTo = [&](int n) { return int(random() % unsigned(n)); };
-    std::vector<Primitive> scene;
+    std::vector<ScenePrimitive> scene;
     for (int i = 0; i < 400; ++i) {
-        Primitive p{};
-        p.kind = tower ? (i % 2 ? 4 : upTo(5) ? 2 : 0) : upTo(20) == 0 ? 4 : upTo(4);
+        ScenePrimitive p{};
+        const SceneKind kinds[] = {SceneKind::Box, SceneKind::WideLine, SceneKind::ThinLine,
+                                   SceneKind::Point, SceneKind::Sprite};
+        p.kind = kinds[tower ? (i % 2 ? 4 : upTo(5) ? 2 : 0) : upTo(20) == 0 ? 4 : upTo(4)];
         // Rows 100 to 108 only, so that nearly everything overlaps something; columns reach past
         // both edges of the picture.
-        p.y1 = 100 + upTo(9);
-        p.x1 = upTo(40) - 10 + (upTo(2) ? 760 : 0) * (upTo(3) == 0);
-        if (tower) p.x1 = 300 + upTo(4);
-        p.x2 = p.x1 + upTo(30) - 10;
-        p.y2 = upTo(3);
+        p.y = 100 + upTo(9);
+        p.x = upTo(40) - 10 + (upTo(2) ? 760 : 0) * (upTo(3) == 0);
+        if (tower) p.x = 300 + upTo(4);
+        p.w = upTo(30) - 10;
+        p.h = upTo(3);
         p.r = float(upTo(256)) / 255;
         p.g = float(upTo(256)) / 255;
         p.b = float(upTo(256)) / 255;
+        p.a = 1;
         // Sprites from a few pixels to larger than the rows in use, some turned or distorted (by
         // the effects that look the same in every frame).
-        p.size = upTo(4) == 0 ? 10 + upTo(30) : 2 + upTo(6);
+        const int size = upTo(4) == 0 ? 10 + upTo(30) : 2 + upTo(6);
         const int effects[] = {0, 0, 0, 6, 7, 99};
         p.effect = effects[upTo(6)];
         p.texture = upTo(2);
+        p.sx = float(p.x) + 0.25f * float(p.h);
+        p.sy = float(p.y - 4);
+        p.sw = p.sh = float(size);
         scene.push_back(p);
     }
     return scene;
-}
-
-void Draw(const std::vector<Primitive>& scene, const TextureHandle sprite[2])
-{
-    for (const Primitive& p : scene) {
-        switch (p.kind) {
-        case 0: DrawBox(p.x1, p.y1, p.x2 - p.x1, p.y2, p.r, p.g, p.b, 1); break;
-        case 1: DrawLine(p.x1, p.y1, p.x2, p.y1, p.r, p.g, p.b, 1, 2); break;
-        case 2: DrawLine(p.x1, p.y1, p.x2, p.y1, p.r, p.g, p.b, 0, 1); break;
-        case 3: DrawPoint(p.x1, p.y1, p.r, p.g, p.b, 1, 2); break;
-        default:
-            DrawSprite(sprite[p.texture], float(p.x1) + 0.25f * float(p.y2), float(p.y1 - 4),
-                       float(p.size), float(p.size), p.effect, p.r, p.g, p.b, 1);
-            break;
-        }
-    }
-}
-
-std::vector<std::uint8_t> Picture(const std::vector<Primitive>& scene,
-                                  const TextureHandle sprite[2], bool oneByOne)
-{
-    ClearScreen();
-    Begin2D();
-    if (oneByOne) {
-        PushMatrix();
-        Translate(0, 0, 0);
-    }
-    Draw(scene, sprite);
-    if (oneByOne) PopMatrix();
-    ReadWholeFrame();
-    return ReadBack;
 }
 
 TEST(Batch, PiledUpPrimitivesKeepEveryPixel)
@@ -100,9 +69,9 @@ TEST(Batch, PiledUpPrimitivesKeepEveryPixel)
                                          return x % 3 ? Rgb{40, 220, 90} : Rgb{0, 0, 0};
                                      })};
     for (unsigned seed = 1; seed <= 24; ++seed) {
-        const std::vector<Primitive> scene = Scene(seed, seed > 20);
-        const std::vector<std::uint8_t> batched = Picture(scene, sprite, false);
-        const std::vector<std::uint8_t> direct = Picture(scene, sprite, true);
+        const std::vector<ScenePrimitive> scene = Scene(seed, seed > 20);
+        const std::vector<std::uint8_t> batched = ScenePicture(scene, sprite, false, 800, 600);
+        const std::vector<std::uint8_t> direct = ScenePicture(scene, sprite, true, 800, 600);
         long differing = 0;
         for (std::size_t i = 0; i < batched.size(); ++i)
             if (i % 4 != 3 && batched[i] != direct[i]) ++differing;

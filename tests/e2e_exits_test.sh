@@ -17,21 +17,9 @@ export LSAN_OPTIONS="suppressions=$SOURCE/tests/helpers/lsan_system.supp:print_s
 # Return and lets it run; GAME_PID and WIN are set.
 # A shell started in the background begins with SIGINT ignored, which the game would inherit:
 # the default is put back for it.
-# launch: starts the game with SIGINT at its default. On a loaded two-core machine, right after
-# the previous game (a sanitizer build) was torn down, the server now and then turns the next
-# connection away ("cannot open a display"): that start, and only that, is tried again.
 launch() {
-    local try
-    for try in 1 2 3; do
-        (trap - INT && exec "$GAME") >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
-        GAME_PID=$!
-        sleep 0.5
-        if kill -0 "$GAME_PID" 2>/dev/null || ! grep -q 'cannot open a display' "$E2E_TMP/err"; then
-            return 0
-        fi
-        wait "$GAME_PID" 2>/dev/null
-        sleep 1
-    done
+    (trap - INT && exec "$GAME") >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+    GAME_PID=$!
 }
 
 race() {

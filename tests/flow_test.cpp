@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "game/game.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/scripted/script.h"
+#include "platform/testhooks.h"
 #include "platform/window.h"
 
 namespace {
@@ -214,6 +216,29 @@ TEST_F(Flow, RaceGoesOnUntilEscape)
     ScriptHoldKeys(Bit(KeyEscape));
     RaceFrame();
     EXPECT_TRUE(RaceDone());
+}
+
+std::vector<std::string> EngineCalls;
+void ObserveEngine(const char* call, int number, int value)
+{
+    if (number == EngineSound)
+        EngineCalls.push_back(std::string(call) + " " + std::to_string(value));
+}
+
+// The engine sound is at its idle pitch before it starts: a pitch set only by the first frame
+// reaches the device a mixing update after the sound began at its recorded rate.
+TEST_F(Flow, TheEngineStartsLoopingAtItsIdlePitch)
+{
+    MenuFrames({Bit(KeyReturn)});
+    SetUpScenery();
+    EngineCalls.clear();
+    SetSoundObserver(ObserveEngine);
+    StartRace();
+    ScriptReleaseAllKeys();
+    RaceFrame();
+    SetSoundObserver(nullptr);
+    EXPECT_EQ(EngineCalls,
+              (std::vector<std::string>{"frequency 8000", "start 1", "frequency 8000"}));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "platform/little_endian.h"
 #include "player/song.h"
+#include "tests/helpers/biquad.h"
 #include "tests/helpers/builtin_music.h"
 
 namespace {
@@ -239,31 +240,13 @@ std::vector<std::int16_t> RenderPass(const std::vector<std::uint8_t>& module)
 // filters: a high-pass at `low` Hz (none for 0) and a low-pass at `high` Hz (none for 0).
 double BandPower(const std::vector<std::int16_t>& x, int channel, double low, double high)
 {
-    struct Biquad {
-        double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-        Biquad(double f, bool highPass)
-        {
-            double w = 2 * 3.14159265358979 * f / 48000, alpha = std::sin(w) / std::sqrt(2.0);
-            double c = std::cos(w), a0 = 1 + alpha;
-            b1 = (highPass ? -(1 + c) : 1 - c) / a0;
-            b0 = b2 = (highPass ? (1 + c) : 1 - c) / 2 / a0;
-            a1 = -2 * c / a0;
-            a2 = (1 - alpha) / a0;
-        }
-        double Run(double x)
-        {
-            double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-            x2 = x1, x1 = x, y2 = y1, y1 = y;
-            return y;
-        }
-    };
     double sum = 0;
     for (int ch = 0; ch < 2; ch++) {
         if (channel >= 0 && ch != channel) continue;
         std::vector<Biquad> chain;
         for (int k = 0; k < 2; k++) {
-            if (low > 0) chain.emplace_back(low, true);
-            if (high > 0) chain.emplace_back(high, false);
+            if (low > 0) chain.push_back(ButterworthSection(low, true));
+            if (high > 0) chain.push_back(ButterworthSection(high, false));
         }
         for (std::size_t i = static_cast<std::size_t>(ch); i < x.size(); i += 2) {
             double v = x[i];

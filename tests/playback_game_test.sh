@@ -2,7 +2,8 @@
 # playback_game_test.sh -- the real game's music as it reaches the sound device: the game runs
 # on its own X server with SDL's disk audio driver, which plays in real time into a file; from
 # race start to Escape that file must hold the built-in module exactly as xmrender renders it,
-# every block in order, without a gap, and nothing but silence once the music has stopped.
+# every block in order, without a gap, then a fade of 5 ms, and nothing but silence once the
+# music has stopped.
 # Arguments: the build folder and the source folder.
 set -u
 BUILD=$(cd "$1" && pwd)
@@ -82,10 +83,28 @@ while same < len(music) and same < len(ref):
             same += 1
         break
     same += n
-tail = music[same:]
-if tail.count(0) != len(tail):
-    sys.exit("FAIL: the song breaks off at %.3f s (byte %d) and something else follows"
-             % (same / rate, same))
+# The song ends with a fade of FADE frames: frame i after its start is the song's frame scaled
+# by (FADE - i) / FADE, truncated towards zero, and silence follows. Its first frames may equal
+# the song's, so the fade may begin a little before the first frame that differs.
+FADE = 240
+def sample(b, i):
+    return int.from_bytes(b[2 * i:2 * i + 2], "little", signed=True)
+def fades_from(f0):
+    at = 4 * f0
+    for i in range(2 * FADE):
+        gain = FADE - i // 2
+        r = sample(ref, at // 2 + i)
+        want = abs(r) * gain // FADE * (1 if r >= 0 else -1)
+        if at + 2 * i + 2 > len(music):
+            return False # the file ends inside the fade: cut short, it clicks
+        if sample(music, at // 2 + i) != want:
+            return False
+    rest = music[at + 4 * FADE:]
+    return rest.count(0) == len(rest)
+first = same // 4
+if not any(fades_from(f0) for f0 in range(first, max(-1, first - FADE), -1)):
+    sys.exit("FAIL: the song breaks off at %.3f s (byte %d) without its fade, or something "
+             "other than silence follows" % (same / rate, same))
 if same < (race - 1.5) * rate:
     sys.exit("FAIL: only %.2f s of the song in a %.0f s race" % (same / rate, race))
 print("the device played %.2f s of the song after %.3f s of silence, identical to xmrender"

@@ -138,6 +138,36 @@ TEST_F(Playback, TheThreadRendersTheSongInOrderAndTheStatusFollowsTheHeardBlock)
     }
 }
 
+// Stopping fades the ring out from the device's play position: FadeFrames frames falling along
+// a straight line from the song's own values, then silence round the rest of the ring, so that
+// the device plays no cut before it is reset.
+TEST_F(Playback, StoppingFadesTheMusicOutFromThePlayPosition)
+{
+    std::vector<std::uint8_t> module = SteppedModule().Build();
+    for (std::uint32_t at :
+         {std::uint32_t(3 * BlockBytes + 1000), std::uint32_t(RingBytes - 400)}) {
+        SCOPED_TRACE(at);
+        ASSERT_NE(PlayFromMemory(module), 0);
+        ASSERT_TRUE(MoveWavePosition(at));
+        const std::vector<std::int16_t> before = WholeRing();
+        StopModule();
+        EXPECT_EQ(WaveDouble.resets, WaveDouble.writes.load());
+        const std::vector<std::int16_t> after = WholeRing();
+        const std::size_t frames = RingBytes / 4, start = at / 4 % frames;
+        int loud = 0;
+        for (std::size_t i = 0; i < frames; ++i)
+            for (std::size_t c = 0; c < 2; ++c) {
+                const std::size_t k = 2 * ((start + i) % frames) + c;
+                const int gain = i < std::size_t(FadeFrames) ? FadeFrames - int(i) : 0;
+                ASSERT_EQ(after[k], before[k] * gain / FadeFrames)
+                    << "frame " << i << " of the fade";
+                loud += i < std::size_t(FadeFrames) && std::abs(before[k]) > 1000;
+            }
+        EXPECT_GT(loud, FadeFrames) << "the music was too quiet to show the fade";
+    }
+    EXPECT_EQ(WaveDouble.rewrites, 2);
+}
+
 TEST_F(Playback, ASecondPlayStartsTheNewSongFromItsBeginning)
 {
     std::vector<std::uint8_t> module = SteppedModule().Build();

@@ -11,8 +11,8 @@ module="$src/tests/fuzz/corpus/fourchan.xm"
 work="$(mktemp -d /tmp/xmrender_test.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
-"$tool" "$module" "$work/plain.wav" --seconds 2 > "$work/out1.txt"
-"$tool" "$module" "$work/traced.wav" --seconds 2 --trace "$work/trace.txt" > "$work/out2.txt"
+"$tool" "$module" "$work/plain.wav" --seconds 2 2> "$work/out1.txt"
+"$tool" "$module" "$work/traced.wav" --seconds 2 --trace "$work/trace.txt" 2> "$work/out2.txt"
 cmp "$work/plain.wav" "$work/traced.wav"
 # 2 s at 48 kHz: 96000 frames of 4 bytes after the 44-byte header
 size=$(stat -c %s "$work/plain.wav")
@@ -36,6 +36,6 @@ assert len(steps) == 101, len(steps)
 PY
 
 # played once, the song ends after its 3 orders of 16 rows at speed 6: 288 ticks of 960 frames
-"$tool" "$module" "$work/once.wav" > "$work/out3.txt"
+"$tool" "$module" "$work/once.wav" 2> "$work/out3.txt"
 grep -q '^276480 frames rendered' "$work/out3.txt" || { cat "$work/out3.txt"; exit 1; }
 echo "xmrender: WAV, trace and play-once length as expected"

@@ -3,6 +3,7 @@
 // level its volume states
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -103,9 +104,9 @@ protected:
         std::remove(capture.c_str());
     }
 
-    // Plays sound 1 (looping) at `volume` for a quarter of a second and returns what the
-    // device wrote, from 40 ms after the sound began (past OpenAL's volume ramp).
-    static Capture Play(const Bytes& wav, int volume)
+    // Plays sound 1 (looping) at `volume` for a quarter of a second and returns all that the
+    // device wrote.
+    static Capture PlayWhole(const Bytes& wav, int volume)
     {
         InitSound();
         LoadSound(1, wav.data(), wav.size());
@@ -113,7 +114,13 @@ protected:
         StartSound(1, true);
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         ReleaseAllSounds(); // closing the device completes the file
-        Capture c = ReadCapture(capture);
+        return ReadCapture(capture);
+    }
+
+    // The same from 40 ms after the sound began (past OpenAL's volume ramp).
+    static Capture Play(const Bytes& wav, int volume)
+    {
+        Capture c = PlayWhole(wav, volume);
         std::size_t start = 0;
         while (start < c.left.size() && std::fabs(c.left[start]) < 0.01 &&
                std::fabs(c.right[start]) < 0.01)
@@ -165,6 +172,47 @@ TEST_F(SoundOutput, AStereoEffectKeepsItsChannelsApart)
     const double stated = 16000 / 32768.0 / std::sqrt(2.0) * 0.5;
     EXPECT_NEAR(Decibels(Rms(out.left, 0, Measured) / stated), 0.0, 0.5);
     EXPECT_LT(Rms(out.right, 0, Measured), stated / 100) << "the left channel leaks to the right";
+}
+
+// A looping sound whose first sample is loud (a tone that begins at its peak) begins at its
+// first zero crossing: the step from silence into it is no larger than the steps it takes.
+TEST_F(SoundOutput, ALoopingSoundStartsWithoutAStep)
+{
+    std::vector<int> tone = Sine(2000, 50, 100);
+    std::rotate(tone.begin(), tone.begin() + 10, tone.end()); // a quarter period: at the peak
+    Capture out = PlayWhole(PcmWave(1, 8, 20000, tone), 50);
+    std::size_t start = 0;
+    while (start < out.left.size() && std::fabs(out.left[start]) < 8 / 32768.0)
+        ++start;
+    ASSERT_GT(start, 0u);
+    ASSERT_GE(out.left.size(), start + Measured) << "the sound did not play";
+    std::vector<double> steps;
+    for (std::size_t i = start + 1; i < start + Measured; ++i)
+        steps.push_back(std::fabs(out.left[i] - out.left[i - 1]));
+    std::sort(steps.begin(), steps.end());
+    const double own = steps[steps.size() * 99 / 100];
+    EXPECT_LE(std::fabs(out.left[start] - out.left[start - 1]), own)
+        << "the sound starts with a step of " << std::fabs(out.left[start]) * 32768 << " against "
+        << own * 32768 << " inside it";
+}
+
+// A sound still playing when the sounds are released fades out: the last step into silence is
+// no larger than the steps it takes, however loud it was.
+TEST_F(SoundOutput, ASoundPlayingAtTheReleaseEndsWithoutAStep)
+{
+    Capture out = PlayWhole(PcmWave(1, 8, 20000, Sine(2000, 50, 120)), 100);
+    std::size_t end = out.left.size();
+    while (end > 0 && std::fabs(out.left[end - 1]) < 8 / 32768.0)
+        --end;
+    ASSERT_GT(end, Measured) << "the sound did not play";
+    std::vector<double> steps;
+    for (std::size_t i = end - Measured; i < end; ++i)
+        steps.push_back(std::fabs(out.left[i] - out.left[i - 1]));
+    std::sort(steps.begin(), steps.end());
+    const double own = steps[steps.size() * 99 / 100];
+    const double last = std::fabs(out.left[end - 1]);
+    EXPECT_LE(last, own) << "the sound ends with a step of " << last * 32768 << " against "
+                         << own * 32768 << " inside it";
 }
 
 } // namespace

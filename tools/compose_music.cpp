@@ -54,6 +54,7 @@ xm::Module Compose()
 
 int main(int argc, char** argv)
 {
+    StartTool("compose_music");
     if (argc != 2) {
         std::fprintf(stderr, "usage: compose_music OUT.xm\n");
         return 2;
@@ -79,10 +80,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "compose_music: cannot write %s: %s\n", argv[1], std::strerror(error));
         return 1;
     }
-    std::printf("%s: %zu bytes; samples", argv[1], bytes.size());
+    std::fprintf(stderr, "%s: %zu bytes; samples", argv[1], bytes.size());
     for (int i = 0; i < music::InCrashKick; i++)
-        std::printf(" %s %zu", m.instruments[i].name.c_str(),
-                    m.instruments[i].samples[0].data.size());
-    std::printf("\n");
-    return FinishStdout("compose_music") ? 0 : 1;
+        std::fprintf(stderr, " %s %zu", m.instruments[i].name.c_str(),
+                     m.instruments[i].samples[0].data.size());
+    std::fprintf(stderr, "\n");
+    return 0;
 }

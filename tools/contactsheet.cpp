@@ -151,12 +151,19 @@ static void DrawSheet()
 
 int main(int argc, char** argv)
 {
+    StartTool("contactsheet");
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        std::fprintf(stderr, "usage: contactsheet [OUT.png]\n");
+        return 2;
+    }
     const char* out = argc > 1 ? argv[1] : "contactsheet.png";
     InitPlatform(argc, argv);
     ScriptAnswerYes(false);
+    ScriptQuietVideoFailures(true);
     InitEngine();
-    if (!OpenDisplay(SheetWidth, SheetHeight, "contact sheet") && !Engine.contextOpen) {
-        std::fprintf(stderr, "contactsheet: no display\n");
+    OpenDisplay(SheetWidth, SheetHeight, "contact sheet");
+    if (!CanDrawPicture("contactsheet")) {
+        CloseDisplay();
         return 1;
     }
     InitFontTable();
@@ -181,6 +188,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "contactsheet: cannot write %s: %s\n", out, std::strerror(error));
         return 1;
     }
-    std::printf("%s: %d x %d\n", out, SheetWidth, SheetHeight);
-    return FinishStdout("contactsheet") ? 0 : 1;
+    std::fprintf(stderr, "%s: %d x %d\n", out, SheetWidth, SheetHeight);
+    return 0;
 }

@@ -129,6 +129,17 @@ def close_up(x, path, size=64, hop=8, top=8000, height=256):
                 chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
+def lines_holding(x, period, share=0.9):
+    """How many harmonics of 1/period hold `share` of the power: a sound repeated every period
+    frames is all harmonics; a few strong ones are one held tone, many a buzz."""
+    spectrum = (np.abs(np.fft.rfft(x - x.mean(axis=0), axis=0)) ** 2).sum(axis=1)
+    bins = np.arange(len(spectrum)) * RATE / (2 * (len(spectrum) - 1))
+    harmonic = np.round(bins / (RATE / period)).astype(int)
+    power = np.bincount(harmonic, weights=spectrum)[1:]
+    ordered = np.sort(power)[::-1]
+    return int(np.searchsorted(np.cumsum(ordered), share * ordered.sum()) + 1)
+
+
 def report(name, x, start, end, sample, volume, spectrograms, capture):
     window = x[start:end]
     onset = start
@@ -154,6 +165,7 @@ def report(name, x, start, end, sample, volume, spectrograms, capture):
     print("  power on the harmonics of the 1024-frame update (46.875 Hz): %.1f %%; of the "
           "60 Hz frame rate: %.1f %%" % (100 * comb_share(window, UPDATE),
                                           100 * comb_share(window, FRAME)))
+    print("  90 %% of the power lies on %d harmonics of 46.875 Hz" % lines_holding(window, UPDATE))
     if sample:
         # What the opening should give at the stated volume: the sample's first 1024 frames'
         # worth as recorded, and as a linear resampler (OpenAL Soft's default) makes them at

@@ -56,10 +56,10 @@ static struct {
     std::vector<int> sliceFrames;
     std::vector<Shot> shots;
     Output audioOut;
-    std::uint64_t audioFrames = 0; // written to audioOut
-    int currentFrame = 0;          // the race frame being run, from 1; 0 in the menu
-    Shot* pendingShot[16] = {};    // pictures wanted from the frame being presented
-    int pendingShots = 0;
+    std::uint64_t audioFrames = 0;   // written to audioOut
+    int currentFrame = 0;            // the race frame being run, from 1; 0 in the menu
+    std::vector<Shot*> pendingShots; // pictures wanted from the frame being presented
+    int stdoutError = 0;             // errno of the first failed write to standard output
     bool failed = false;
 } Replay;
 
@@ -87,10 +87,9 @@ static struct {
 [[noreturn]] static void Usage(const char* why)
 {
     std::fprintf(stderr,
-                 "replay: %s\n"
-                 "usage: replay --scenery N --keys FILE [--frames K] [--state] [--events]\n"
-                 "              [--slices F]... [--shot F:PATH.png]... [--audio PATH.wav]\n"
-                 "              [--realtime]\n",
+                 "replay: %s (usage: replay --scenery N --keys FILE [--frames K] [--state] "
+                 "[--events] [--slices F]... [--shot F:PATH.png]... [--audio PATH.wav] "
+                 "[--realtime])\n",
                  why);
     std::exit(2);
 }
@@ -114,7 +113,7 @@ static void ParseArguments(int argc, char** argv)
         } else if (arg == "--keys") {
             Replay.keysPath = value();
         } else if (arg == "--frames") {
-            Replay.frames = ParseNumber(value(), "frame count");
+            Replay.frames = WholeArgument("replay", "frame count", value(), 1, MaxFrames);
         } else if (arg == "--state") {
             Replay.state = true;
         } else if (arg == "--events") {
@@ -140,6 +139,11 @@ static void ParseArguments(int argc, char** argv)
     }
     if (Replay.scenery < 0) Usage("--scenery is missing");
     if (!Replay.keysPath) Usage("--keys is missing");
+    std::vector<const char*> outputs;
+    if (Replay.audio) outputs.push_back(Replay.audioPath.c_str());
+    for (const Shot& shot : Replay.shots)
+        outputs.push_back(shot.path.c_str());
+    RefuseClashes("replay", {Replay.keysPath}, outputs);
 }
 
 // A fault in the key script, with its line. Before the race it ends the run at once with code
@@ -153,15 +157,28 @@ static bool ScriptFault(const char* what)
     std::exit(2);
 }
 
+// Reads one line of the script without its end; false at the end of the script. A NUL byte
+// or a line of more than 511 characters is a fault.
+static bool ReadLine(char (&line)[512])
+{
+    std::size_t length = 0;
+    int c = std::getc(Script.file);
+    if (c == EOF) return false;
+    Script.line++;
+    for (; c != EOF && c != '\n'; c = std::getc(Script.file)) {
+        if (c == '\0') return ScriptFault("a NUL byte");
+        if (length + 1 == sizeof line) return ScriptFault("line too long");
+        line[length++] = static_cast<char>(c);
+    }
+    line[length] = '\0';
+    return true;
+}
+
 // Reads lines up to the next run of at least one frame; false at the end of the script.
 static bool ReadRun(KeyRun& run)
 {
     char line[512];
-    while (std::fgets(line, sizeof line, Script.file)) {
-        Script.line++;
-        std::size_t length = std::strlen(line);
-        if (length + 1 == sizeof line && line[length - 1] != '\n' && !std::feof(Script.file))
-            return ScriptFault("line too long");
+    while (ReadLine(line)) {
         if (char* hash = std::strchr(line, '#')) *hash = '\0';
         const char* spaces = " \t\r\n";
         char* count = std::strtok(line, spaces);
@@ -245,21 +262,20 @@ static bool Wanted(const std::vector<int>& frames, int frame)
 
 static void QueueShots(int frame)
 {
-    Replay.pendingShots = 0;
+    Replay.pendingShots.clear();
     for (Shot& s : Replay.shots)
-        if (s.frame == frame && Replay.pendingShots < 16)
-            Replay.pendingShot[Replay.pendingShots++] = &s;
+        if (s.frame == frame) Replay.pendingShots.push_back(&s);
 }
 
 // Runs while the finished picture is still in the back buffer.
 static void TakePendingShots()
 {
-    if (Replay.pendingShots == 0) return;
+    if (Replay.pendingShots.empty()) return;
     int w = Engine.displayWidth, h = Engine.displayHeight;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
     ReadFramePixels(0, 0, w, h, pixels.data());
-    for (int i = 0; i < Replay.pendingShots; i++) {
-        Shot& shot = *Replay.pendingShot[i];
+    for (Shot* pending : Replay.pendingShots) {
+        Shot& shot = *pending;
         shot.taken = true;
         int error = 0;
         if (!WritePng(shot.path.c_str(), w, h, pixels.data(), &error)) {
@@ -268,7 +284,7 @@ static void TakePendingShots()
             Replay.failed = true;
         }
     }
-    Replay.pendingShots = 0;
+    Replay.pendingShots.clear();
 }
 
 // Moves the sound captured so far to the --audio file (16-bit little-endian stereo).
@@ -292,6 +308,12 @@ static void BeforePresent()
     DrainAudio();
 }
 
+// Keeps the reason of the first failed write to standard output, while errno still holds it.
+static void NoteStdoutError()
+{
+    if (Replay.stdoutError == 0 && std::ferror(stdout)) Replay.stdoutError = errno ? errno : EIO;
+}
+
 static void PrintState(int frame)
 {
     if (!Replay.state) return;
@@ -301,6 +323,7 @@ static void PrintState(int frame)
                 static_cast<double>(Game.lateral), static_cast<double>(Game.steer),
                 Game.segmentIndex, Game.segmentPos, Game.distance,
                 static_cast<double>(Game.oilTemp), pose);
+    NoteStdoutError();
 }
 
 static void PrintSoundCall(const char* call, int number, int value)
@@ -315,6 +338,7 @@ static void PrintSoundCall(const char* call, int number, int value)
     } else if (std::strcmp(call, "frequency") == 0 && number == EngineSound) {
         std::printf("%d enginehz %d\n", Replay.currentFrame, value);
     }
+    NoteStdoutError();
 }
 
 static void PrintSlice(const RoadSlice& s)
@@ -323,6 +347,7 @@ static void PrintSlice(const RoadSlice& s)
     std::printf("slice %d %d %.9g %d %.9g %.9g %d %d %d\n", Replay.currentFrame, s.sliceIndex,
                 static_cast<double>(s.centreX), s.halfWidth, static_cast<double>(s.screenY),
                 static_cast<double>(s.scale), s.stripe, s.marking, s.farEnd ? 1 : 0);
+    NoteStdoutError();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -330,7 +355,13 @@ static void PrintSlice(const RoadSlice& s)
 
 int main(int argc, char** argv)
 {
+    unsigned closed = StartTool("replay");
     ParseArguments(argc, argv);
+    bool printing = Replay.state || Replay.events || !Replay.sliceFrames.empty();
+    if (printing && (closed & 2)) {
+        std::fprintf(stderr, "replay: the standard output is closed: nowhere to print to\n");
+        return 2;
+    }
     OpenScript();
     if (Replay.audio && (!OpenOutput(Replay.audioOut, Replay.audioPath.c_str()) ||
                          !WriteOutputWavHeader(Replay.audioOut, 0))) {
@@ -345,6 +376,7 @@ int main(int argc, char** argv)
     // A run that wants no picture draws nothing at all: what it prints comes from the same race
     // loop, and it runs a hundred times faster than one that feeds the GL driver.
     ScriptSkipDrawing(Replay.shots.empty());
+    ScriptQuietVideoFailures(!Replay.shots.empty()); // said below, as no GL for the pictures
     ScriptSetPresentHook(BeforePresent);
     ScriptCaptureAudio(Replay.audio);
     if (Replay.events) SetSoundObserver(PrintSoundCall);
@@ -354,6 +386,12 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, out, _IOFBF, sizeof out);
 
     StartUp();
+    StartTool("replay"); // the sound libraries have set signal handlers of their own
+    if (!Replay.shots.empty() && !CanDrawPicture("replay")) {
+        ShutDown();
+        AbandonOutput(Replay.audioOut);
+        return 1;
+    }
 
     // The menu: the scenery's number key, then Return in a frame of its own.
     if (Replay.scenery >= 1) {
@@ -394,7 +432,7 @@ int main(int argc, char** argv)
     Observers.slice = nullptr;
     Observers.frame = nullptr;
     ShutDown();
-    if (!FinishStdout("replay")) Replay.failed = true;
+    if (!FinishStdout("replay", Replay.stdoutError)) Replay.failed = true;
     if (!Script.fault.empty()) {
         std::fprintf(stderr, "replay: %s\n", Script.fault.c_str());
         AbandonOutput(Replay.audioOut);

@@ -16,6 +16,7 @@
 #include "platform/image.h"
 #include "platform/program.h"
 #include "platform/resources.h"
+#include "platform/scripted/script.h"
 #include "tools/shared/number.h"
 #include "tools/shared/output.h"
 #include "tools/shared/png.h"
@@ -81,8 +82,15 @@ static TextureHandle OrientationTexture()
     return MakeTexture(KeyBlack, NoFlip, LinearFilter);
 }
 
+[[noreturn]] static void Usage()
+{
+    std::fprintf(stderr, "usage: testscene [OUT.png] [--angle DEGREES] [--needle DEGREES]\n");
+    std::exit(2);
+}
+
 static void ParseArguments(int argc, char** argv)
 {
+    bool named = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--angle") == 0 && i + 1 < argc) {
             long angle = WholeArgument("testscene", "--angle", argv[++i], -3600, 3600);
@@ -90,12 +98,11 @@ static void ParseArguments(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--needle") == 0 && i + 1 < argc) {
             Options.needle =
                 static_cast<float>(NumberArgument("testscene", "--needle", argv[++i], -3600, 3600));
-        } else if (argv[i][0] == '-') {
-            std::fprintf(stderr, "usage: testscene [OUT.png] [--angle DEGREES] "
-                                 "[--needle DEGREES]\n");
-            std::exit(2);
+        } else if (argv[i][0] == '-' || named) {
+            Usage(); // an option it does not know, or a second picture
         } else {
             Options.out = argv[i];
+            named = true;
         }
     }
 }
@@ -164,10 +171,16 @@ static void DrawScene(TextureHandle probe, TextureHandle dial, TextureHandle nee
 
 int main(int argc, char** argv)
 {
+    StartTool("testscene");
     ParseArguments(argc, argv);
     InitPlatform(argc, argv);
     InitEngine();
+    ScriptQuietVideoFailures(true);
     OpenDisplay(800, 600, "testscene");
+    if (!CanDrawPicture("testscene")) {
+        CloseDisplay();
+        return 1;
+    }
     InitFontTable();
 
     const TextureHandle probe = OrientationTexture();
@@ -201,6 +214,6 @@ int main(int argc, char** argv)
                      std::strerror(error));
         return 1;
     }
-    std::printf("%s\n", Options.out.c_str());
-    return FinishStdout("testscene") ? 0 : 1;
+    std::fprintf(stderr, "%s\n", Options.out.c_str());
+    return 0;
 }

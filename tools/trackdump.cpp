@@ -12,6 +12,10 @@
 
 int main(int argc, char** argv)
 {
+    if (StartTool("trackdump") & 2) {
+        std::fprintf(stderr, "trackdump: the standard output is closed: nowhere to print to\n");
+        return 2;
+    }
     if (argc != 2) {
         std::fprintf(stderr,
                      "usage: trackdump N   (scenery 1 country road, 2 forest, 3 mountain)\n");

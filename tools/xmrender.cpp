@@ -2,7 +2,9 @@
 // path the game plays it with (the module read into memory, loader, MixBlock), optionally
 // with a per-tick state trace.
 //   xmrender IN.xm OUT.wav [--seconds S] [--trace PATH]
-// Without --seconds the song plays once to its end, 20 minutes at most.
+// Without --seconds the song plays once to its end, 20 minutes at most. A module is read up to
+// 32 MB (modules are a few MB at most); OUT.wav may be a pipe (a header whose sizes are left
+// open). The figures of the run go to standard error.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 namespace {
 
 constexpr double MaxSeconds = 20 * 60;
+constexpr std::size_t MaxModuleBytes = 32u << 20;
 
 int Usage()
 {
@@ -30,6 +33,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    StartTool("xmrender");
     if (argc < 3) return Usage();
     const char* in = argv[1];
     const char* outPath = argv[2];
@@ -43,6 +47,9 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
+    std::vector<const char*> outputs = {outPath};
+    if (tracePath) outputs.push_back(tracePath);
+    RefuseClashes("xmrender", {in}, outputs);
     bool once = seconds < 0;
     if (once) seconds = MaxSeconds;
     std::uint64_t wanted = static_cast<std::uint64_t>(seconds * 48000.0 + 0.5);
@@ -60,7 +67,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::uint8_t chunk[1 << 16];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+    for (std::size_t n;
+         image.size() <= MaxModuleBytes && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
         image.insert(image.end(), chunk, chunk + n);
     int readError = std::ferror(f) ? errno : 0;
     std::fclose(f);
@@ -69,8 +77,12 @@ int main(int argc, char** argv)
                      std::strerror(readError));
         return 1;
     }
-    if (image.size() > 0xFFFFFFFFu) {
-        std::fprintf(stderr, "xmrender: cannot load %s: not a module: over 4 GB\n", in);
+    if (image.size() > MaxModuleBytes) {
+        std::fprintf(stderr, "xmrender: cannot load %s: not a module: longer than 32 MB\n", in);
+        return 1;
+    }
+    if (image.empty()) {
+        std::fprintf(stderr, "xmrender: cannot load %s: the file is empty\n", in);
         return 1;
     }
     if (!LoadSong(image.data(), static_cast<std::uint32_t>(image.size()), SourceMemory)) {
@@ -130,7 +142,7 @@ int main(int argc, char** argv)
         return 1;
     }
     double audio = static_cast<double>(frames) / 48000.0;
-    std::printf("%llu frames rendered, %.1f seconds of audio per second of CPU\n",
-                static_cast<unsigned long long>(frames), cpu > 0 ? audio / cpu : 0.0);
-    return FinishStdout("xmrender") ? 0 : 1;
+    std::fprintf(stderr, "%llu frames rendered, %.1f seconds of audio per second of CPU\n",
+                 static_cast<unsigned long long>(frames), cpu > 0 ? audio / cpu : 0.0);
+    return 0;
 }

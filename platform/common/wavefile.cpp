@@ -84,3 +84,29 @@ bool ParseWave(const void* wav, std::size_t size, WaveImage* out)
     out->bytes -= out->bytes % frame;
     return out->bytes > 0;
 }
+
+std::size_t QuietStartFrame(const WaveImage& image)
+{
+    const int width = image.bits / 8;
+    const int frameBytes = image.channels * width;
+    if (frameBytes <= 0) return 0;
+    const std::size_t frames = image.bytes / static_cast<std::size_t>(frameBytes);
+    constexpr int Quiet = 32768 / 64;
+    std::size_t quietest = 0;
+    int least = 65536;
+    for (std::size_t f = 0; f < frames; ++f) {
+        // The loudest channel of the frame, on the 16-bit scale (8-bit samples are unsigned).
+        int loudest = 0;
+        for (int c = 0; c < image.channels; ++c) {
+            const std::uint8_t* s = image.samples + f * frameBytes + c * width;
+            const int v = width == 1 ? (s[0] - 128) * 256 : static_cast<std::int16_t>(ReadLE16(s));
+            loudest = v < 0 ? (-v > loudest ? -v : loudest) : (v > loudest ? v : loudest);
+        }
+        if (loudest <= Quiet) return f;
+        if (loudest < least) {
+            least = loudest;
+            quietest = f;
+        }
+    }
+    return quietest;
+}

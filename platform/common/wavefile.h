@@ -17,3 +17,7 @@ struct WaveImage {
 // Parses a PCM RIFF WAVE image (8 or 16 bits, mono or stereo). False when it is not one, or is
 // damaged: every length is checked against the bytes that are really there.
 bool ParseWave(const void* wav, std::size_t size, WaveImage* out);
+// Where a looping sound starts, so that it starts without a click: the first frame at which
+// every channel lies within 1/64 of full scale of silence (a zero crossing), or failing that the
+// quietest frame of the sound.
+std::size_t QuietStartFrame(const WaveImage& image);

@@ -12,7 +12,9 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/common/wavefile.h"
@@ -39,6 +41,7 @@ struct SoundSlot {
     ALuint source = 0;
     int recordedRate = 0; // samples per second of the WAV; SetSoundFrequency is relative to it
     int channels = 0;     // of the WAV (the buffer may hold a mono WAV as two channels)
+    int startFrame = 0;   // where a looping start begins: the sound's first zero crossing
     int volume = 100;     // kept without a device too, and applied when the sound loads
 };
 
@@ -81,6 +84,7 @@ void FreeSlot(SoundSlot* slot)
     slot->source = 0;
     slot->recordedRate = 0;
     slot->channels = 0;
+    slot->startFrame = 0;
 }
 
 ALenum FormatOf(int channels, int bits)
@@ -183,6 +187,7 @@ void LoadSound(int number, const void* wav, std::size_t size)
     slot->source = source;
     slot->recordedRate = image.rate;
     slot->channels = image.channels;
+    slot->startFrame = static_cast<int>(QuietStartFrame(image));
 }
 
 void SetSoundVolume(int number, int volume)
@@ -204,6 +209,9 @@ void StartSound(int number, bool looping)
     alSourceStop(slot->source);
     alSourceRewind(slot->source);
     alSourcei(slot->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+    // A looping sound (the engine) begins at its first zero crossing rather than with a step
+    // from silence to its first sample; its loops then run over the whole sound.
+    if (looping) alSourcei(slot->source, AL_SAMPLE_OFFSET, slot->startFrame);
     alSourcePlay(slot->source);
 }
 
@@ -218,8 +226,41 @@ void SetSoundFrequency(int number, int hz)
               static_cast<float>(static_cast<double>(hz) / slot->recordedRate));
 }
 
+// The sounds still playing end with a fade, not cut mid-waveform: their gain goes to zero,
+// which the device ramps to in the update that takes the change, and they are released once
+// it has mixed two more updates (the one under way and the ramp), seen by a playing source's
+// offset moving twice; bounded, for a device that has stopped.
+static void FadeOutPlayingSounds()
+{
+    ALuint watched = 0;
+    for (SoundSlot& slot : Sound.slots) {
+        if (!slot.loaded) continue;
+        ALint state = 0;
+        alGetSourcei(slot.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING) continue;
+        alSourcef(slot.source, AL_GAIN, 0.0f);
+        ALint looping = 0;
+        alGetSourcei(slot.source, AL_LOOPING, &looping);
+        if (!watched || looping) watched = slot.source; // a looping one plays on meanwhile
+    }
+    if (!watched) return;
+    ALint last = -1;
+    alGetSourcei(watched, AL_SAMPLE_OFFSET, &last);
+    int moves = 0;
+    for (int waited = 0; waited < 100 && moves < 2; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ALint now = 0, state = 0;
+        alGetSourcei(watched, AL_SAMPLE_OFFSET, &now);
+        alGetSourcei(watched, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING) break;
+        if (now != last) ++moves;
+        last = now;
+    }
+}
+
 void ReleaseAllSounds()
 {
+    if (Sound.context) FadeOutPlayingSounds();
     for (SoundSlot& slot : Sound.slots) {
         FreeSlot(&slot);
         slot.volume = 100;

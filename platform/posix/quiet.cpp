@@ -1,8 +1,11 @@
-// quiet.cpp -- keeping the sound libraries' own messages off the terminal
+// quiet.cpp -- keeping the sound and display libraries' own messages off the terminal
 #include "platform/posix/quiet.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 // ALSA's error handler: takes everything, says nothing.
@@ -23,4 +26,26 @@ void QuietSoundLibraries()
     using SetErrorHandler = int (*)(ErrorHandler);
     auto set = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
     if (set) set(Silent);
+}
+
+int MuteStandardError()
+{
+    std::fflush(stderr);
+    int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved < 0 || null < 0 || dup2(null, STDERR_FILENO) < 0) {
+        if (null >= 0) close(null);
+        if (saved >= 0) close(saved);
+        return -1;
+    }
+    close(null);
+    return saved;
+}
+
+void RestoreStandardError(int saved)
+{
+    if (saved < 0) return;
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
 }

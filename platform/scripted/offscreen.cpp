@@ -2,8 +2,9 @@
 // offscreen driver, which gives the same GL through EGL without any screen
 #include <SDL.h>
 
-#include <cstdio>
+#include <string>
 
+#include "platform/posix/quiet.h"
 #include "platform/scripted/offscreen.h"
 #include "platform/sdl/sdl_video.h"
 
@@ -21,8 +22,13 @@ static bool StartVideo()
     // Ctrl+C and kill end a scripted run (a replay, a test) instead of becoming quit events that
     // nothing here reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "scripted back end: no offscreen video: %s\n", SDL_GetError());
+    // A driver chosen through SDL_VIDEODRIVER (wayland without a compositor) may print lines of
+    // its own while it fails: the reason is said once, by OffscreenFailed.
+    int saved = MuteStandardError();
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    RestoreStandardError(saved);
+    if (!started) {
+        OffscreenFailed(std::string("no offscreen video: ") + SDL_GetError());
         return false;
     }
     // Keep the GL library loaded between windows (tests open and close many): unloading it
@@ -40,7 +46,7 @@ bool OpenOffscreen(const char* title, int width, int height)
     Offscreen.window =
         SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!Offscreen.window) {
-        std::fprintf(stderr, "scripted back end: no window: %s\n", SDL_GetError());
+        OffscreenFailed(std::string("no window: ") + SDL_GetError());
         return false;
     }
     return true;
@@ -59,7 +65,7 @@ bool CreateOffscreenContext()
 {
     Offscreen.context = SDL_GL_CreateContext(Offscreen.window);
     if (!Offscreen.context) {
-        std::fprintf(stderr, "scripted back end: no GL context: %s\n", SDL_GetError());
+        OffscreenFailed(std::string("no GL context: ") + SDL_GetError());
         return false;
     }
     SDL_GL_MakeCurrent(Offscreen.window, Offscreen.context);

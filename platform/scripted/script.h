@@ -54,6 +54,12 @@ void ScriptUseSurfaceSize(int width, int height);
 // want the state, the sound calls or the slices skip that.
 void ScriptSkipDrawing(bool skip);
 
+// Why the offscreen video, the window or its GL context could not be had ("" while nothing has
+// failed). With quiet failures (set before the display opens) the reason is kept here only;
+// otherwise it is also printed, as a line of the back end's own.
+const std::string& ScriptVideoFailure();
+void ScriptQuietVideoFailures(bool quiet);
+
 // Called by PresentFrame just before the buffers are swapped, while the finished picture is
 // still in the back buffer (nullptr: none).
 void ScriptSetPresentHook(void (*hook)());

@@ -137,6 +137,14 @@ std::uint32_t WaveOutPosition()
     return now;
 }
 
+// The device plays only as frames are presented, on the thread that rewrites.
+bool RewriteWaveAhead(void (*rewrite)(std::uint32_t position))
+{
+    if (!Wave.ring.load(std::memory_order_acquire)) return false;
+    rewrite(Wave.position.load(std::memory_order_acquire));
+    return false;
+}
+
 void ResetWaveOut()
 {
     Wave.ring.store(nullptr, std::memory_order_release);

@@ -8,6 +8,8 @@
 #include "platform/scripted/offscreen.h"
 #include "platform/scripted/script.h"
 
+#include <cstdio>
+
 // ---------------------------------------------------------------------------------------------
 // State
 
@@ -33,7 +35,18 @@ static struct {
     void (*presentHook)() = nullptr;
     void (*waveClock)() = nullptr; // the scripted wave output's step, once it is open
     std::uint32_t presented = 0;
+    std::string failure; // why the surface or its context could not be had
+    bool quietFailures = false;
 } Scripted;
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+void OffscreenFailed(const std::string& why)
+{
+    Scripted.failure = why;
+    if (!Scripted.quietFailures) std::fprintf(stderr, "scripted back end: %s\n", why.c_str());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Script controls
@@ -73,6 +86,8 @@ void ScriptUseSurfaceSize(int width, int height)
     Scripted.surfaceHeight = height;
 }
 void ScriptSkipDrawing(bool skip) { Scripted.noDrawing = skip; }
+const std::string& ScriptVideoFailure() { return Scripted.failure; }
+void ScriptQuietVideoFailures(bool quiet) { Scripted.quietFailures = quiet; }
 void ScriptSetPresentHook(void (*hook)()) { Scripted.presentHook = hook; }
 void ScriptSetWaveClock(void (*advance)()) { Scripted.waveClock = advance; }
 std::uint32_t ScriptPresentedFrames() { return Scripted.presented; }

@@ -104,6 +104,16 @@ std::uint32_t WaveOutPosition()
     return WaveOut.played.fetch_add(0, std::memory_order_acq_rel);
 }
 
+bool RewriteWaveAhead(void (*rewrite)(std::uint32_t position))
+{
+    if (!WaveOut.device || !WaveOut.ring) return false;
+    // The lock keeps the callback out: the bytes from the position on are not taken meanwhile.
+    SDL_LockAudioDevice(WaveOut.device);
+    rewrite(WaveOut.played.load(std::memory_order_acquire));
+    SDL_UnlockAudioDevice(WaveOut.device);
+    return true;
+}
+
 void ResetWaveOut()
 {
     if (!WaveOut.device) return;

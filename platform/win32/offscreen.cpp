@@ -3,6 +3,7 @@
 #include "platform/win32/system.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/scripted/offscreen.h"
 #include "platform/win32/wgl.h"
@@ -36,12 +37,12 @@ bool OpenOffscreen(const char* title, int width, int height)
     Offscreen.window = CreateWindowExA(0, OffscreenClass, title, WS_POPUP, 0, 0, width, height,
                                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!Offscreen.window) {
-        std::fprintf(stderr, "scripted back end: no window (error %lu)\n", GetLastError());
+        OffscreenFailed("no window (error " + std::to_string(GetLastError()) + ")");
         return false;
     }
     Offscreen.dc = GetDC(Offscreen.window);
     if (!SetDrawablePixelFormat(Offscreen.dc)) {
-        std::fprintf(stderr, "scripted back end: no pixel format (error %lu)\n", GetLastError());
+        OffscreenFailed("no pixel format (error " + std::to_string(GetLastError()) + ")");
         CloseOffscreen();
         return false;
     }
@@ -63,7 +64,7 @@ bool CreateOffscreenContext()
 {
     Offscreen.context = wglCreateContext(Offscreen.dc);
     if (!Offscreen.context || !wglMakeCurrent(Offscreen.dc, Offscreen.context)) {
-        std::fprintf(stderr, "scripted back end: no GL context (error %lu)\n", GetLastError());
+        OffscreenFailed("no GL context (error " + std::to_string(GetLastError()) + ")");
         if (Offscreen.context) wglDeleteContext(Offscreen.context);
         Offscreen.context = nullptr;
         return false;

@@ -31,7 +31,8 @@ struct SoundSlot {
     int channels = 0;
     int bits = 0;
     int frames = 0;
-    int volume = 100; // kept without a device too, and applied when the sound loads
+    int startFrame = 0; // where a looping start begins: the sound's first zero crossing
+    int volume = 100;   // kept without a device too, and applied when the sound loads
 };
 
 struct SoundState {
@@ -60,7 +61,7 @@ void FreeSlot(SoundSlot* slot)
         slot->buffer->Release();
     }
     slot->buffer = nullptr;
-    slot->recordedRate = slot->channels = slot->bits = slot->frames = 0;
+    slot->recordedRate = slot->channels = slot->bits = slot->frames = slot->startFrame = 0;
 }
 
 // Volume 1..100 is 20 * log10(v / 100) dB, in hundredths; 0 is the quietest DirectSound has
@@ -70,6 +71,27 @@ LONG Attenuation(int volume)
     if (volume <= 0) return DSBVOLUME_MIN;
     double hundredths = 2000.0 * std::log10(volume / 100.0);
     return static_cast<LONG>(std::lround(std::max(hundredths, double{DSBVOLUME_MIN})));
+}
+
+// The sounds still playing end with a fade, not cut mid-waveform: their volume falls to nothing
+// in FadeSteps steps about a millisecond apart before they are released.
+constexpr int FadeSteps = 16;
+
+void FadeOutPlayingSounds()
+{
+    for (int step = 1; step <= FadeSteps; ++step) {
+        bool playing = false;
+        for (SoundSlot& slot : Sound.slots) {
+            DWORD status = 0;
+            if (!slot.buffer || FAILED(slot.buffer->GetStatus(&status)) ||
+                !(status & DSBSTATUS_PLAYING))
+                continue;
+            slot.buffer->SetVolume(Attenuation(slot.volume * (FadeSteps - step) / FadeSteps));
+            playing = true;
+        }
+        if (!playing) return;
+        Sleep(1);
+    }
 }
 
 } // namespace
@@ -131,6 +153,7 @@ void LoadSound(int number, const void* wav, std::size_t size)
     slot->channels = image.channels;
     slot->bits = image.bits;
     slot->frames = static_cast<int>(image.bytes / format.nBlockAlign);
+    slot->startFrame = static_cast<int>(QuietStartFrame(image));
 }
 
 void SetSoundVolume(int number, int volume)
@@ -147,7 +170,10 @@ void StartSound(int number, bool looping)
     SoundSlot* slot = LoadedSlotOf(number);
     if (!slot) return;
     slot->buffer->Stop();
-    slot->buffer->SetCurrentPosition(0);
+    // A looping sound (the engine) begins at its first zero crossing rather than with a step
+    // from silence to its first sample; its loops then run over the whole buffer.
+    const int start = looping ? slot->startFrame : 0;
+    slot->buffer->SetCurrentPosition(static_cast<DWORD>(start * slot->channels * slot->bits / 8));
     slot->buffer->Play(0, 0, looping ? DSBPLAY_LOOPING : 0);
 }
 
@@ -164,6 +190,7 @@ void SetSoundFrequency(int number, int hz)
 
 void ReleaseAllSounds()
 {
+    FadeOutPlayingSounds();
     for (SoundSlot& slot : Sound.slots) {
         FreeSlot(&slot);
         slot.volume = 100;

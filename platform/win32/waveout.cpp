@@ -140,6 +140,16 @@ std::uint32_t WaveOutPosition()
     return WaveOut.played;
 }
 
+// winmm reads the looping header as it plays and offers no lock: the bytes from the reported
+// position on are rewritten as they stand, and a driver that has read ahead plays a few
+// milliseconds of the old bytes first.
+bool RewriteWaveAhead(void (*rewrite)(std::uint32_t position))
+{
+    if (!WaveOut.written) return false;
+    rewrite(WaveOutPosition());
+    return true;
+}
+
 void ResetWaveOut()
 {
     std::lock_guard<std::mutex> hold(WaveOut.lock);

@@ -38,6 +38,14 @@ std::uint32_t WaveOutPosition()
     return at;
 }
 
+bool RewriteWaveAhead(void (*rewrite)(std::uint32_t position))
+{
+    if (!WaveDouble.looping.load()) return false;
+    WaveDouble.rewrites++;
+    rewrite(WaveDouble.position.load());
+    return false; // the test moves the position itself
+}
+
 void ResetWaveOut()
 {
     WaveDouble.resets++;
@@ -58,6 +66,7 @@ void ResetWaveDouble()
     WaveDouble.position = 0;
     WaveDouble.advancePerQuery = 0;
     WaveDouble.opens = WaveDouble.closes = WaveDouble.writes = WaveDouble.resets = 0;
+    WaveDouble.rewrites = 0;
     WaveDouble.watched = 0;
     WaveDouble.watchedQueries = 0;
 }

@@ -12,7 +12,7 @@ struct WaveDoubleState {
     std::atomic<bool> looping{false}; // a loop is written and not reset
     std::atomic<std::uint32_t> position{0};
     std::atomic<std::uint32_t> advancePerQuery{0}; // free-running: each query moves this far
-    std::atomic<int> opens{0}, closes{0}, writes{0}, resets{0};
+    std::atomic<int> opens{0}, closes{0}, writes{0}, resets{0}, rewrites{0};
     std::atomic<std::uint32_t> watched{0}; // MoveWavePosition counts the queries that return it
     std::atomic<int> watchedQueries{0};
 };

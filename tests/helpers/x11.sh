@@ -19,11 +19,15 @@ fail() {
 
 # start_xvfb WxHxD [OPTION...]: an X server of our own, given the options after the screen;
 # the display number comes back through fd 3, which stays reliable with many servers starting
-# at once.
+# at once. -noreset: by default the server starts over whenever its last client leaves, and a
+# client whose connection it has taken but not yet set up is closed in that reset. With one
+# client leaving as the next arrives (the start-up check and the game, one game and the next)
+# XOpenDisplay then fails ("x11 not available"): 8% of 2000 such pairs did here, and none with
+# the option. The wider the machine's load, the wider that window.
 start_xvfb() {
     stop_xvfb
     rm -f "$E2E_TMP/display"
-    Xvfb -displayfd 3 -screen 0 "$@" -nolisten tcp 3>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "$@" -nolisten tcp -noreset 3>"$E2E_TMP/display" 2>"$E2E_TMP/xvfb.log" &
     XVFB_PID=$!
     for _ in $(seq 100); do
         if [ -s "$E2E_TMP/display" ]; then

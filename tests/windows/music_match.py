@@ -10,27 +10,9 @@ import sys
 
 import numpy as np
 
-RATE = 48000
+from pcm import RATE, frames
+
 KEY = 16  # frames that name a place in the render
-
-
-def wav_frames(path):
-    data = open(path, "rb").read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        sys.exit(f"{path}: not a WAV file")
-    at, fmt = 12, None
-    while at + 8 <= len(data):
-        kind, size = data[at:at + 4], int.from_bytes(data[at + 4:at + 8], "little")
-        body = data[at + 8:at + 8 + size]
-        if kind == b"fmt ":
-            fmt = (int.from_bytes(body[2:4], "little"), int.from_bytes(body[4:8], "little"),
-                   int.from_bytes(body[14:16], "little"))
-        elif kind == b"data":
-            if fmt != (2, RATE, 16):
-                sys.exit(f"{path}: channels, rate and bits {fmt}, wanted (2, {RATE}, 16)")
-            return np.frombuffer(body[:len(body) // 4 * 4], "<i2").reshape(-1, 2)
-        at += 8 + size + (size & 1)
-    sys.exit(f"{path}: no data chunk")
 
 
 def places(render):
@@ -64,9 +46,7 @@ def stretches(capture, first, index):
 def main():
     capture_path, render_path = sys.argv[1], sys.argv[2]
     seconds, skip = float(sys.argv[3]), float(sys.argv[4])
-    raw = open(capture_path, "rb").read()
-    capture = np.frombuffer(raw[:len(raw) // 4 * 4], "<i2").reshape(-1, 2)
-    render = wav_frames(render_path)
+    capture, render = frames(capture_path), frames(render_path)
     begin, end = int(RATE * skip), int(RATE * (skip + seconds))
     if end + KEY > len(render):
         sys.exit("the render holds %.2f s, wanted %.2f" % (len(render) / RATE, skip + seconds))

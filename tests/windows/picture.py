@@ -6,6 +6,9 @@
 #   picture.py race SHOT MENU X Y   the 800 x 600 area at X, Y shows something else than the menu
 #   picture.py race SHOT MENU       the whole screen shows something else than the menu
 #   picture.py painted SHOT X Y W H the area is mostly painted (not black): a window's caption
+#   picture.py scenery SHOT X Y N PICTURE...
+#                                   of the pictures of a standing start in each scenery, the
+#                                   800 x 600 area at X, Y is most like the Nth
 import sys
 
 import numpy as np
@@ -26,6 +29,17 @@ def main():
         if share < 0.5:
             sys.exit(f"only {share:.0%} of the {w} x {h} area at ({x}, {y}) is painted")
         print(f"{share:.0%} of the {w} x {h} area at ({x}, {y}) is painted")
+        return
+    if sys.argv[1] == "scenery":
+        x, y, want = (int(v) for v in sys.argv[3:6])
+        area = load(sys.argv[2])[y:y + H, x:x + W]
+        # The traffic and the animated signs move, the road and the scenery stand still.
+        alike = [np.count_nonzero(np.all(np.abs(area - load(p)) <= 8, axis=2)) / (W * H)
+                 for p in sys.argv[6:]]
+        print("alike:", " ".join(f"{a:.0%}" for a in alike))
+        best = int(np.argmax(alike)) + 1
+        if best != want or alike[best - 1] < 0.5:
+            sys.exit(f"the race is most like scenery {best} ({alike[best - 1]:.0%}), not {want}")
         return
     check, shot, menu = sys.argv[1], load(sys.argv[2]), load(sys.argv[3])
     if menu.shape != (H, W, 3):
@@ -49,7 +63,7 @@ def main():
         if len(sys.argv) > 5:
             x, y = int(sys.argv[4]), int(sys.argv[5])
             shot = shot[y:y + H, x:x + W]
-        share = np.count_nonzero(np.all(shot == background, axis=2)) / (shot.shape[0] * shot.shape[1])
+        share = np.count_nonzero(np.all(shot == background, axis=2)) / shot[:, :, 0].size
         if share > 0.2:
             sys.exit(f"{share:.0%} of the picture is the menu's background colour")
         print(f"{share:.1%} of the menu's background colour")

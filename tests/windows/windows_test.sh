@@ -21,6 +21,7 @@ TITLE='.:frostrally:. .:VRK^TSL:.'
 GAME=$WIN/game/frostrally.exe
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
+export PYTHONDONTWRITEBYTECODE=1
 for exe in "$GAME" "$WIN/tools/replay.exe" "$WIN/tools/xmrender.exe" "$LINUX/tools/replay" \
     "$LINUX/tools/xmrender"; do
     [ -f "$exe" ] || fail "no $exe"
@@ -71,7 +72,8 @@ package() {
 }
 
 # ---------------------------------------------------------------------------------------------
-# The unit tests that need no display, cross-built and run by ctest under Wine.
+# The cross-built unit tests, run by ctest under Wine (the GL tests draw in a hidden window on
+# the X server).
 units() {
     (cd "$WIN" && ctest -j2 --no-tests=error --timeout 300) || fail "unit tests under Wine"
 }
@@ -107,9 +109,10 @@ outputs() {
         done
     done
     "$LINUX/tools/xmrender" "$SOURCE/assets/music.xm" linux/music.wav --seconds 20 \
-        --trace linux/trace.txt >/dev/null || fail "xmrender"
+        --trace linux/trace.txt >/dev/null 2>xmrender.err || fail "xmrender: $(cat xmrender.err)"
     wine "$WIN/tools/xmrender.exe" "$SOURCE/assets/music.xm" windows/music.wav --seconds 20 \
-        --trace windows/trace.txt >/dev/null || fail "xmrender.exe"
+        --trace windows/trace.txt >/dev/null 2>xmrender.err ||
+        fail "xmrender.exe: $(cat xmrender.err)"
     cmp linux/music.wav windows/music.wav || fail "xmrender.exe's WAV differs from xmrender's"
     cmp <(text linux/trace.txt) <(text windows/trace.txt) ||
         fail "xmrender.exe's trace differs from xmrender's"
@@ -132,7 +135,8 @@ viewable_titled() {
 wait_titled() {
     local id
     for _ in $(seq $(($2 * 10))); do
-        id=$(viewable_titled | awk "{ split(\$2, s, /[x+]/); w = s[1]; h = s[2] } $1 { print \$1; exit }")
+        id=$(viewable_titled |
+            awk "{ split(\$2, s, /[x+]/); w = s[1]; h = s[2] } $1 { print \$1; exit }")
         [ -n "$id" ] && { echo "$id"; return 0; }
         kill -0 "$GAME_PID" 2>/dev/null || return 1
         sleep 0.1
@@ -167,12 +171,14 @@ press() { xdotool key --delay 100 "$1" 2>/dev/null; }
 # shot NAME: a picture of the whole screen.
 shot() { import -window root "$1" 2>/dev/null; }
 
-# picture CHECK ARG...: tests/windows/picture.py CHECK on a screenshot, retried for 10 s while the game draws its frames.
+# picture CHECK ARG...: tests/windows/picture.py CHECK (or, for CHECK scaled,
+# tests/helpers/scaled_shot.py) on a screenshot, tried for 10 s while the game draws its frames.
 picture() {
-    local i
-    for i in $(seq 20); do
+    local check=("$SOURCE/tests/windows/picture.py" "$1" screen.png)
+    [ "$1" = scaled ] && check=("$SOURCE/tests/helpers/scaled_shot.py" screen.png)
+    for _ in $(seq 20); do
         shot screen.png
-        "$py" "$SOURCE/tests/windows/picture.py" "$1" screen.png "${@:2}" >picture.out 2>&1 && { cat picture.out; return 0; }
+        "$py" "${check[@]}" "${@:2}" >picture.out 2>&1 && { cat picture.out; return 0; }
         sleep 0.5
     done
     cat picture.out >&2
@@ -212,10 +218,10 @@ effects_reference() {
 # the box does not end; Up drives; Escape: exit code 0. Meanwhile the music is recorded from its
 # own sink and the effects from another.
 windowed() {
-    local win at report
+    local win at report scenery
     menu_reference
-    "$LINUX/tools/xmrender" "$SOURCE/assets/music.xm" render.wav --seconds 15 >/dev/null ||
-        fail "xmrender"
+    "$LINUX/tools/xmrender" "$SOURCE/assets/music.xm" render.wav --seconds 15 >/dev/null \
+        2>xmrender.err || fail "xmrender: $(cat xmrender.err)"
     effects_reference
     record cap music.raw
     record fx effects.raw
@@ -242,8 +248,16 @@ windowed() {
     press 3
     press Return
     picture race menu.png "$@" || fail "Return did not start the race"
-    # The engine idles for a while, then Up drives the car for 8 s.
-    sleep 4
+    # The engine idles for a while, then Up drives the car for 8 s. Standing at the start, the
+    # race shows the mountain.
+    shot standing.png
+    for scenery in 1 2 3; do
+        wine "$WIN/tools/replay.exe" --scenery $scenery --keys keys1.txt \
+            --shot 1:start$scenery.png >/dev/null 2>&1 || fail "replay.exe's start of $scenery"
+    done
+    "$py" "$SOURCE/tests/windows/picture.py" scenery standing.png "$@" 3 start1.png start2.png \
+        start3.png || fail "3 did not choose the mountain"
+    sleep 3
     kill -0 "$GAME_PID" 2>/dev/null || fail "the race ended by itself: the box's Escape reached it"
     xdotool keydown Up
     sleep 8
@@ -254,7 +268,8 @@ windowed() {
     # frostrally: race of S s: F frames, N steps, D dropped, segment I at P
     report=$(grep '^frostrally: race of' game.err) || fail "no race report: $(cat game.err)"
     echo "$report"
-    echo "$report" | awk '{ exit !($(NF - 2) * 300 + $NF > 3000) }' || fail "Up did not drive the car"
+    echo "$report" | awk '{ exit !($(NF - 2) * 300 + $NF > 3000) }' ||
+        fail "Up did not drive the car"
     local wrong=()
     "$py" "$SOURCE/tests/windows/music_match.py" music.raw render.wav 10 0.25 ||
         wrong+=("the music is not the module's")
@@ -266,6 +281,15 @@ windowed() {
 # screen_size: the X screen's size, WxH.
 screen_size() { xdpyinfo | awk '/dimensions:/ { print $2; exit }'; }
 
+# wait_screen WxH SECONDS: waits for the screen to have that size.
+wait_screen() {
+    for _ in $(seq $(($2 * 10))); do
+        [ "$(screen_size)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # Yes on a screen without an 800 x 600 mode: a borderless window covers the screen with the
 # picture scaled; the Return that answered the box does not leave the menu.
 full_screen_scaled() {
@@ -274,14 +298,7 @@ full_screen_scaled() {
     answer Return
     wait_titled 'w == 1280 && h == 1024' 60 >/dev/null ||
         fail "no window over the screen: $(viewable_titled) $(cat game.err)"
-    local i
-    for i in $(seq 20); do
-        shot screen.png
-        "$py" "$SOURCE/tests/helpers/scaled_shot.py" screen.png menu.png >picture.out 2>&1 && break
-        sleep 0.5
-    done
-    cat picture.out
-    [ "$i" -lt 20 ] || fail "no scaled menu on the screen"
+    picture scaled menu.png || fail "no scaled menu on the screen"
     # Still the menu a second later: the Return of the box is not the menu's.
     sleep 1
     shot screen.png
@@ -295,28 +312,17 @@ full_screen_scaled() {
 # Yes where the screen has an 800 x 600 mode: the screen switches to it, and is put back after
 # Escape.
 full_screen_mode() {
-    local size
     menu_reference
     xrandr --newmode 800x600_60 38.25 800 832 912 1024 600 603 607 624 -hsync +vsync &&
         xrandr --addmode screen 800x600_60 || fail "cannot add an 800x600 mode"
     start_game
     answer Return
-    for _ in $(seq 300); do
-        size=$(screen_size)
-        [ "$size" = 800x600 ] && break
-        sleep 0.1
-    done
-    [ "$size" = 800x600 ] || fail "the screen stayed $size"
+    wait_screen 800x600 30 || fail "the screen stayed $(screen_size)"
     picture menu menu.png || fail "the switched screen does not show the menu"
     press Return
     picture race menu.png || fail "Return did not start the race"
     finish "full screen in the mode"
-    for _ in $(seq 100); do
-        size=$(screen_size)
-        [ "$size" = 1280x1024 ] && break
-        sleep 0.1
-    done
-    [ "$size" = 1280x1024 ] || fail "the screen was left at $size"
+    wait_screen 1280x1024 10 || fail "the screen was left at $(screen_size)"
 }
 
 # One X server for everything: replay.exe draws offscreen in a hidden window.

@@ -64,12 +64,14 @@ make_prefix() {
 }
 
 # start_pulse: a PulseAudio server of our own with two null sinks at the music's format, cap (the
-# default) and fx, each recordable through its monitor.
+# default) and fx, each recordable through its monitor. Without norewinds a sink rewinds what it
+# has mixed ahead when a stream starts, and its monitor loses the first second of the stream
+# (any client's, paplay's as well).
 start_pulse() {
     mkdir -p "$PULSE_DIR"
     XDG_RUNTIME_DIR=$PULSE_DIR HOME=$PULSE_DIR pulseaudio --daemonize=no --exit-idle-time=-1 -n \
-        -L "module-null-sink sink_name=cap format=s16le rate=48000 channels=2" \
-        -L "module-null-sink sink_name=fx format=s16le rate=48000 channels=2" \
+        -L "module-null-sink sink_name=cap format=s16le rate=48000 channels=2 norewinds=1" \
+        -L "module-null-sink sink_name=fx format=s16le rate=48000 channels=2 norewinds=1" \
         -L "module-native-protocol-unix socket=$PULSE_DIR/native auth-anonymous=1" \
         >"$PULSE_DIR/log" 2>&1 &
     PULSE_PID=$!

@@ -1,10 +1,13 @@
 // png.cpp -- a small PNG writer: the image data goes into stored (uncompressed) deflate blocks
-// inside one zlib stream, so no compression library is needed
+// inside one zlib stream, so no compression library is needed; and the check for GL to draw with
 #include "tools/shared/png.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
+#include "platform/scripted/script.h"
+#include "platform/window.h"
 #include "tools/shared/output.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -104,4 +107,13 @@ bool WritePng(const char* path, int width, int height, const std::uint8_t* rgba,
     PutChunk(file, "IEND", {});
 
     return WriteWholeFile(path, file.data(), file.size(), error);
+}
+
+bool CanDrawPicture(const char* tool)
+{
+    if (GLFunction("glReadPixels")) return true;
+    const std::string& why = ScriptVideoFailure();
+    std::fprintf(stderr, "%s: no OpenGL for the picture: %s\n", tool,
+                 why.empty() ? "no GL context" : why.c_str());
+    return false;
 }

@@ -179,7 +179,9 @@ def skid():
             opening = 2 * math.pi * 1500 * t
             if t < FRAME_JOIN:
                 opening += swing * FRAME_JOIN * (1 - math.cos(2 * math.pi * t / FRAME_JOIN))
-            tone = math.sin(opening) + 0.3 * math.sin(2 * opening)
+            # The octave turned so that the wave crosses zero gently where it joins, and a
+            # resampler's straight lines between the samples stay short there.
+            tone = math.sin(opening) - 0.3 * math.sin(2 * opening)
             out.append(tone)
             continue
         # The tail: the tone glides down, phase continuous from the join.
@@ -188,7 +190,7 @@ def skid():
         phase += 2 * math.pi * f * (t - last_t)
         last_t = t
         grow = min(1.0, late / 0.03)
-        tone = math.sin(phase) + 0.3 * math.sin(2 * phase)
+        tone = math.sin(phase) - 0.3 * math.sin(2 * phase)
         out.append(tone + 0.5 * grow * hiss[i])
     env = envelope(n, rate, 0.0, 0.045)
     return rate, scale([e * s for e, s in zip(env, out)], 0.72)
