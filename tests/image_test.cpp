@@ -1,8 +1,12 @@
 // image_test.cpp -- numbered images: BMP decoding, failures, rectangle copies, pixel reading
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/image.h"
@@ -305,6 +309,59 @@ TEST_F(ImageTest, CopyOntoItselfAndFromNothing)
         CopyImageRect(8, 8, 0, 0, empty.w, empty.h);
         EXPECT_EQ(SizeOf(8).w, 0) << empty.w << " x " << empty.h << " leaves no image";
     }
+}
+
+// A picture that finds no memory is not made (and replaces the old one with nothing), like one
+// that does not decode: 256 MB wanted with 64 MB of address space to spare.
+TEST_F(ImageTest, NoMemoryForAPictureLeavesNoImage)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than any limit leaves";
+#else
+    // An 8192 x 8192 run-length picture: a few bytes, 256 MB decoded.
+    std::vector<std::uint8_t> big(14 + 40 + 4 + 2, 0);
+    auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            big[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    big[0] = 'B';
+    big[1] = 'M';
+    put(10, 14 + 40 + 4, 4); // pixels after one palette entry
+    put(14, 40, 4);
+    put(18, 8192, 4);
+    put(22, 8192, 4);
+    put(26, 1, 2);
+    put(28, 8, 2);
+    put(30, 1, 4); // run-length, 8 bits
+    put(46, 1, 4); // one colour
+    big[59] = 1;   // end of the picture
+    Decode(6, WriteBmp(Numbered(), 24));
+    Decode(7, WriteBmp(Numbered(), 24));
+
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    ASSERT_GT(pages, 0);
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &was), 0);
+    rlimit tight = was;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                     (rlim_t{64} << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    Decode(6, big);
+    CopyImageRect(7, 7, 0, 0, 8192, 8192);
+    setrlimit(RLIMIT_AS, &was);
+
+    EXPECT_EQ(SizeOf(6).w, 0) << "the decoded picture";
+    EXPECT_EQ(SizeOf(7).w, 0) << "the copied rectangle";
+    // with the memory there, the same calls make the pictures
+    Decode(6, big);
+    EXPECT_EQ(SizeOf(6).w, 8192);
+    CopyImageRect(6, 7, 0, 0, 8192, 8192);
+    EXPECT_EQ(SizeOf(7).h, 8192);
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------

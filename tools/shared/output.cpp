@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/program.h"
 #include "platform/waveout.h"
 
 constexpr std::size_t MaxName = 255;  // the longest name of a file in a folder
@@ -171,17 +172,8 @@ static bool SameFile(const FileKey& a, const FileKey& b)
 unsigned StartTool(const char* tool)
 {
     Tool.tool = tool;
-    unsigned closed = 0;
+    unsigned closed = KeepStandardDescriptors();
 #ifndef _WIN32
-    for (int fd = 0; fd <= 2; fd++) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        closed |= 1u << fd;
-        int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (null >= 0 && null != fd) {
-            dup2(null, fd);
-            close(null);
-        }
-    }
     signal(SIGXFSZ, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = OnEndSignal;
