@@ -1,8 +1,10 @@
 // image_test.cpp -- numbered images: BMP decoding, failures, rectangle copies, pixel reading
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <cstdint>
@@ -317,6 +319,8 @@ TEST_F(ImageTest, NoMemoryForAPictureLeavesNoImage)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than any limit leaves";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "Windows has no limit on a process's address space to set";
 #else
     // An 8192 x 8192 run-length picture: a few bytes, 256 MB decoded.
     std::vector<std::uint8_t> big(14 + 40 + 4 + 2, 0);
