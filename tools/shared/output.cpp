@@ -93,7 +93,7 @@ static void OnEndSignal(int sig)
     for (const char* part : {Tool.tool, ": ended by ", name, "\n"})
         for (const char* c = part; *c && n < sizeof line; c++)
             line[n++] = *c;
-    auto written = write(STDERR_FILENO, line, static_cast<unsigned>(n));
+    ssize_t written = write(STDERR_FILENO, line, static_cast<unsigned>(n)); // n < 160
     (void)written;
     _exit(128 + sig);
 }
