@@ -2,6 +2,7 @@
 // frame and one window-event step at a time
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "game/game.h"
 #include "platform/clock.h"
@@ -160,15 +161,22 @@ void ShutDown()
 int RunGame(int argc, char** argv)
 {
     InitPlatform(argc, argv);
-    StartUp();
-    do
-        MenuFrame();
-    while (!MenuDone());
-    SetUpScenery();
-    StartRace();
-    do
-        RaceFrame();
-    while (!RaceDone());
+    // A picture that finds no memory is left out, and the game runs on without it; memory that
+    // runs out for anything else ends the game through the final clean-up, with one line.
+    try {
+        StartUp();
+        do
+            MenuFrame();
+        while (!MenuDone());
+        SetUpScenery();
+        StartRace();
+        do
+            RaceFrame();
+        while (!RaceDone());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "frostrally: out of memory\n");
+        EndProgramWith(1);
+    }
     ReportRace();
     ShutDown();
     return 0;

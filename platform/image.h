@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Decodes a BMP picture (4, 8 or 24 bits per pixel) into image `number`, replacing any image of
-// that number. A picture that does not decode leaves no image of that number.
+// that number. A picture that does not decode, or finds no memory, leaves no image of that
+// number (the same for CopyImageRect's target).
 void DecodeBitmap(int number, const void* bmp, std::size_t size);
 // Copies the w x h rectangle at (x, y) of image `source` into image `target` (replacing it).
 void CopyImageRect(int source, int target, int x, int y, int w, int h);

@@ -2,8 +2,13 @@
 // code and the signals that end it
 #pragma once
 
-// Keeps the command line for FirstArgument. Called first by the main routine.
+// Keeps the command line for FirstArgument, after KeepStandardDescriptors. Called first by the
+// main routine.
 void InitPlatform(int argc, char** argv);
+// Opens /dev/null on each of descriptors 0-2 that is closed, so that no file or connection the
+// program opens later takes its place (the X connection on descriptor 2 would carry the
+// program's own lines). Which were closed comes back as bits 1 << n.
+unsigned KeepStandardDescriptors();
 // The first command-line argument, "" when there is none.
 const char* FirstArgument();
 
@@ -13,6 +18,9 @@ void SetFinalCleanup(void (*cleanup)());
 [[noreturn]] void EndProgram();
 // The same with another exit code: for a program that cannot run at all (no display).
 [[noreturn]] void EndProgramWith(int code);
+// True once EndProgramWith has begun: a failure met during the final clean-up (the display
+// going with a program that ran out of memory) ends it without a second line.
+bool ProgramEnding();
 // From now on SIGINT, SIGTERM and SIGHUP end the program through the final clean-up: the
 // signal is noted, and the next EndOnSignal says so in one line and ends with 128 + signal.
 void CatchEndSignals();

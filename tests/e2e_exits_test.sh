@@ -17,8 +17,13 @@ export LSAN_OPTIONS="suppressions=$SOURCE/tests/helpers/lsan_system.supp:print_s
 # Return and lets it run; GAME_PID and WIN are set.
 # A shell started in the background begins with SIGINT ignored, which the game would inherit:
 # the default is put back for it.
+# With STDERR=closed the game starts with descriptor 2 closed; ARGS are the game's arguments.
 launch() {
-    (trap - INT && exec "$GAME") >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+    if [ "${STDERR:-}" = closed ]; then
+        (trap - INT && exec "$GAME" "$@" 2>&-) >"$E2E_TMP/out" &
+    else
+        (trap - INT && exec "$GAME" "$@") >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
+    fi
     GAME_PID=$!
 }
 
@@ -86,5 +91,34 @@ echo "the X server killed in the race"
 race
 stop_xvfb
 ended "the X server killed" 1 "frostrally: lost the connection to the display"
+
+# Started with standard error closed, the game keeps descriptor 2 for itself (on /dev/null), so
+# the X connection cannot take it: its own lines would go into the X protocol stream, and a
+# signal in the race would leave it hanging. With FROSTRALLY_DEBUG=1 it says more there.
+for c in "TERM" "INT" "TERM 1"; do
+    set -- $c
+    echo "stderr closed${2:+, FROSTRALLY_DEBUG=1}: SIG$1 in the race"
+    start_xvfb 1024x768x24
+    if [ -n "${2:-}" ]; then STDERR=closed FROSTRALLY_DEBUG=1 race; else STDERR=closed race; fi
+    kill -s "$1" "$GAME_PID"
+    wait_exit "$GAME_PID" 30
+    rc=$?
+    GAME_PID=
+    [ "$rc" = $((128 + $(kill -l "$1"))) ] || fail "stderr closed, SIG$1: exit code $rc"
+done
+
+# The display lost while a box waits: the box's process goes quietly, the game says one line.
+for args in "" info; do
+    echo "the X server killed while the ${args:-full-screen} box waits"
+    start_xvfb 1024x768x24
+    launch $args
+    caption=$TITLE
+    [ -z "$args" ] || caption=QRNrequest # the info box's
+    wait_window "$caption" '[0-9]+x[0-9]+\+' 15 >/dev/null ||
+        fail "no box: $(cat "$E2E_TMP/err")"
+    sleep 0.5
+    stop_xvfb
+    ended "the X server killed at the box" 1 "frostrally: lost the connection to the display"
+done
 
 echo "PASS"

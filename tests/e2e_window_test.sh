@@ -157,28 +157,27 @@ stop_xvfb
 
 # ---------------------------------------------------------------------------------------------
 echo "no display"
-for display in none :97; do
-    if [ "$display" = none ]; then
-        env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$GAME" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
-    else
-        env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=$display "$GAME" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
-    fi
+# Each case: how the game is started (an env command line, split on |), and what its one line
+# must say. No library may add lines of its own (libwayland while SDL probes for a desktop).
+start_xvfb 1024x768x24 # a working display, for the driver that is asked to show nothing
+nodisplay=(
+    "env|-u|DISPLAY|-u|WAYLAND_DISPLAY|-u|SDL_VIDEODRIVER                 ::neither DISPLAY nor WAYLAND_DISPLAY"
+    "env|-u|WAYLAND_DISPLAY|-u|SDL_VIDEODRIVER|DISPLAY=:97                ::cannot reach the desktop at DISPLAY=:97"
+    "env|-u|WAYLAND_DISPLAY|-u|XDG_RUNTIME_DIR|SDL_VIDEODRIVER=wayland    ::cannot open a display: wayland"
+    "env|SDL_VIDEODRIVER=dummy                                            ::SDL_VIDEODRIVER=dummy shows nothing"
+)
+for c in "${nodisplay[@]}"; do
+    how="$(echo "${c%%::*}" | sed 's/ *$//')" want="${c#*::}"
+    IFS='|' read -r -a prefix <<<"$how"
+    "${prefix[@]}" "$GAME" >"$E2E_TMP/out" 2>"$E2E_TMP/err" &
     GAME_PID=$!
     wait_exit "$GAME_PID" 20
     RC=$?
     GAME_PID=
-    [ "$RC" != 124 ] || fail "no display ($display): the game hung"
-    [ "$RC" != 0 ] || fail "no display ($display): exit code 0 as if it had run"
-    [ "$RC" -lt 128 ] || fail "no display ($display): died of signal $((RC - 128))"
-    # With no desktop named at all the game says one line and nothing else speaks; with an
-    # unreachable one, libraries that probe for a desktop may add lines of their own.
-    if [ "$display" = none ]; then
-        MSG=$(cat "$E2E_TMP/err")
-    else
-        MSG=$(grep '^frostrally:' "$E2E_TMP/err")
-    fi
-    [ "$(echo "$MSG" | wc -l)" = 1 ] || fail "no display ($display): wanted one line, got: $(cat "$E2E_TMP/err")"
-    echo "$MSG" | grep -qi 'display' || fail "no display ($display): message '$MSG' names no display"
+    [ "$RC" = 1 ] || fail "no display ($how): exit code $RC, wanted 1"
+    [ "$(wc -l <"$E2E_TMP/err")" = 1 ] && grep -q "^frostrally: .*$want" "$E2E_TMP/err" ||
+        fail "no display ($how): wanted one line saying '$want', got: $(cat "$E2E_TMP/err")"
 done
+stop_xvfb
 
 echo "PASS"

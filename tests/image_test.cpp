@@ -1,8 +1,14 @@
 // image_test.cpp -- numbered images: BMP decoding, failures, rectangle copies, pixel reading
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/image.h"
@@ -152,6 +158,90 @@ TEST_F(ImageTest, CorruptHeadersFailCleanly)
     }
 }
 
+// A BMP file written byte by byte: the file header, an info header (40 bytes) or the old core
+// header (12 bytes, a palette of three-byte entries, as many as the depth can index), the
+// palette given as 0x00BBGGRR, the pixels.
+std::vector<std::uint8_t> HandMade(int w, int h, int bits, std::uint32_t compression,
+                                   const std::vector<std::uint32_t>& palette,
+                                   const std::vector<std::uint8_t>& pixels, bool core = false)
+{
+    std::vector<std::uint8_t> b;
+    auto put = [&b](std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    const std::uint32_t entry = core ? 3 : 4;
+    const std::uint32_t offset =
+        14 + (core ? 12 : 40) + entry * static_cast<std::uint32_t>(palette.size());
+    b.push_back('B');
+    b.push_back('M');
+    put(offset + static_cast<std::uint32_t>(pixels.size()), 4);
+    put(0, 4);
+    put(offset, 4);
+    if (core) {
+        put(12, 4), put(w, 2), put(h, 2), put(1, 2), put(bits, 2);
+    } else {
+        put(40, 4), put(w, 4), put(h, 4), put(1, 2), put(bits, 2), put(compression, 4);
+        put(static_cast<std::uint32_t>(pixels.size()), 4), put(2835, 4), put(2835, 4);
+        put(static_cast<std::uint32_t>(palette.size()), 4), put(0, 4);
+    }
+    for (std::uint32_t c : palette) {
+        b.push_back(static_cast<std::uint8_t>(c >> 16)); // blue, green, red
+        b.push_back(static_cast<std::uint8_t>(c >> 8));
+        b.push_back(static_cast<std::uint8_t>(c));
+        if (!core) b.push_back(0);
+    }
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+// The other layouts a BMP file may have: run lengths (runs, indexes as they stand, a move, the
+// ends of a row and of the picture; pixels no run reaches keep colour 0), the core header, 1
+// and 32 bits. A run that indexes past the palette, runs without their end and a depth that is
+// not read give no image.
+TEST_F(ImageTest, RunLengthsCoreHeadersAndOtherDepths)
+{
+    constexpr std::uint32_t A = 0x0000FF, B = 0x00FF00, C = 0x123456;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bmp;
+        Size size;
+        std::vector<std::uint32_t> pixels; // top row first
+    };
+    const Case cases[] = {
+        {"8-bit runs",
+         HandMade(4, 3, 8, 1, {A, B, C},
+                  {1, 1, 0, 3, 1, 2, 0, 0, 0, 0, 0, 2, 1, 1, 1, 2, 0, 1}), // the bottom row first
+         {4, 3},
+         {A, C, A, A, A, A, A, A, B, B, C, A}},
+        {"4-bit runs",
+         HandMade(6, 1, 4, 2, {A, B, C}, {3, 0x12, 0, 3, 0x20, 0x10, 0, 1}),
+         {6, 1},
+         {B, C, B, C, A, B}},
+        {"core header",
+         HandMade(3, 1, 4, 0, {A, B, C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0x20, 0x10, 0, 0},
+                  true),
+         {3, 1},
+         {C, A, B}},
+        {"1 bit", HandMade(3, 1, 1, 0, {A, B}, {0xA0, 0, 0, 0}), {3, 1}, {B, A, B}},
+        {"32 bits, the fourth byte unused",
+         HandMade(2, 1, 32, 0, {}, {0x11, 0x22, 0x33, 0x99, 0x44, 0x55, 0x66, 0}),
+         {2, 1},
+         {0x112233, 0x445566}},
+        {"a run past the palette", HandMade(2, 1, 8, 1, {A}, {2, 1, 0, 1}), {0, 0}, {}},
+        {"runs without an end", HandMade(2, 2, 8, 1, {A, B}, {2, 1, 0, 0}), {0, 0}, {}},
+        {"16 bits", HandMade(1, 1, 16, 0, {}, {0xFF, 0x7F, 0, 0}), {0, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Decode(7, WriteBmp(SixColours, 24));
+        Decode(7, c.bmp);
+        EXPECT_EQ(SizeOf(7).w, c.size.w);
+        EXPECT_EQ(SizeOf(7).h, c.size.h);
+        EXPECT_EQ(PixelsOf(7), c.pixels);
+    }
+}
+
 // An 8-bit picture whose pixel indexes a colour beyond its two-entry palette.
 TEST_F(ImageTest, IndexOutsideThePaletteFails)
 {
@@ -221,6 +311,61 @@ TEST_F(ImageTest, CopyOntoItselfAndFromNothing)
         CopyImageRect(8, 8, 0, 0, empty.w, empty.h);
         EXPECT_EQ(SizeOf(8).w, 0) << empty.w << " x " << empty.h << " leaves no image";
     }
+}
+
+// A picture that finds no memory is not made (and replaces the old one with nothing), like one
+// that does not decode: 256 MB wanted with 64 MB of address space to spare.
+TEST_F(ImageTest, NoMemoryForAPictureLeavesNoImage)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than any limit leaves";
+#elif defined(_WIN32)
+    GTEST_SKIP() << "Windows has no limit on a process's address space to set";
+#else
+    // An 8192 x 8192 run-length picture: a few bytes, 256 MB decoded.
+    std::vector<std::uint8_t> big(14 + 40 + 4 + 2, 0);
+    auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            big[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    big[0] = 'B';
+    big[1] = 'M';
+    put(10, 14 + 40 + 4, 4); // pixels after one palette entry
+    put(14, 40, 4);
+    put(18, 8192, 4);
+    put(22, 8192, 4);
+    put(26, 1, 2);
+    put(28, 8, 2);
+    put(30, 1, 4); // run-length, 8 bits
+    put(46, 1, 4); // one colour
+    big[59] = 1;   // end of the picture
+    Decode(6, WriteBmp(Numbered(), 24));
+    Decode(7, WriteBmp(Numbered(), 24));
+
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    ASSERT_GT(pages, 0);
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &was), 0);
+    rlimit tight = was;
+    tight.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                     (rlim_t{64} << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    Decode(6, big);
+    CopyImageRect(7, 7, 0, 0, 8192, 8192);
+    setrlimit(RLIMIT_AS, &was);
+
+    EXPECT_EQ(SizeOf(6).w, 0) << "the decoded picture";
+    EXPECT_EQ(SizeOf(7).w, 0) << "the copied rectangle";
+    // with the memory there, the same calls make the pictures
+    Decode(6, big);
+    EXPECT_EQ(SizeOf(6).w, 8192);
+    CopyImageRect(6, 7, 0, 0, 8192, 8192);
+    EXPECT_EQ(SizeOf(7).h, 8192);
+#endif
 }
 
 // ---------------------------------------------------------------------------------------------

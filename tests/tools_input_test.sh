@@ -1,7 +1,8 @@
 #!/bin/bash
-# tools_input_test.sh -- the tools refuse bad input with a message and exit code 2: numbers on
-# the command line that are not wholly a finite number in range, and replay key scripts that
-# are folders, malformed, or longer than the bound. A refused run leaves no output file. Good
+# tools_input_test.sh -- the tools refuse bad input with a one-line message and exit code 2:
+# numbers on the command line that are not wholly a finite number in range, options they do not
+# know, a second output, and replay key scripts that are folders, malformed (a NUL byte too), or
+# longer than the bound. A refused run leaves no output file. Good
 # scripts are read as the race runs, from a file or a pipe, in memory that does not grow with
 # their length.
 #   tools_input_test.sh BUILD_DIR SOURCE_DIR
@@ -25,6 +26,7 @@ printf '1.5 U\n' >fraction.txt
 printf -- '-3 U\n' >negative.txt
 printf '%0600d U\n' 7 >long.txt
 for i in $(seq 30); do echo "10000000 U"; done >huge.txt # 330 bytes, 300 million frames
+printf '5 U\0garbage\n' >nul.txt
 
 # Each case: the command (words split on |), then a pattern its message must match.
 cases=(
@@ -56,6 +58,14 @@ cases=(
     "replay|--scenery|1|--keys|long.txt           ::long.txt:1: line too long"
     "replay|--scenery|1|--keys|huge.txt|--frames|10   ::huge.txt:11: the script is longer than"
     "replay|--scenery|1|--keys|word.txt|--audio|out.wav   ::word.txt:1:"
+    "replay|--scenery|1|--keys|/dev/zero|--frames|10      ::/dev/zero:1: a NUL byte"
+    "replay|--scenery|1|--keys|nul.txt                    ::nul.txt:1: a NUL byte"
+    "replay|--scenery|1|--keys|keys.txt|--frames|0        ::bad frame count '0': expected a number from 1"
+    "replay|--scenery|1                                   ::replay: --keys is missing (usage: replay"
+    "replay|--scenery|1|--keys|keys.txt|--what            ::unknown argument --what (usage: replay"
+    "contactsheet|--help                                  ::usage: contactsheet"
+    "contactsheet|a.png|b.png                             ::usage: contactsheet"
+    "testscene|a.png|b.png                                ::usage: testscene"
 )
 for c in "${cases[@]}"; do
     command="${c%%::*}" pattern="${c#*::}"
@@ -67,6 +77,7 @@ for c in "${cases[@]}"; do
     rc=$?
     [ "$rc" = 2 ] || fail "'$command': exit code $rc, wanted 2"
     grep -q -- "$pattern" err.txt || fail "'$command': message '$(cat err.txt)', wanted '$pattern'"
+    [ "$(wc -l <err.txt)" = 1 ] || fail "'$command': more than one line: $(cat err.txt)"
     [ -z "$(ls -A | grep -v -e '\.txt$' -e '^folder$')" ] || fail "'$command' left $(ls -A)"
 done
 

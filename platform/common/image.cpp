@@ -1,11 +1,13 @@
 // image.cpp -- numbered images of 32 bits per pixel, decoded from BMP pictures in memory
 //
 // The BMP reader (bmp.cpp) does the decoding; this file keeps the numbered store and copies
-// rectangles. Main thread only.
+// rectangles. A picture that finds no memory is not made, like one that does not decode: the
+// game runs on with an empty texture. Main thread only.
 #include "platform/image.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -41,13 +43,17 @@ void Store(int number, Image&& image)
 void DecodeBitmap(int number, const void* bmp, std::size_t size)
 {
     Forget(number);
-    Image image;
-    if (ReadBmp(static_cast<const std::uint8_t*>(bmp), size, &image))
-        Store(number, std::move(image));
+    try {
+        Image image;
+        if (ReadBmp(static_cast<const std::uint8_t*>(bmp), size, &image))
+            Store(number, std::move(image));
+    } catch (const std::bad_alloc&) {
+        Forget(number);
+    }
 }
 
 // The target becomes a w x h image; the part of the rectangle outside the source stays black.
-void CopyImageRect(int source, int target, int x, int y, int w, int h)
+static void CopyRect(int source, int target, int x, int y, int w, int h)
 {
     if (w <= 0 || h <= 0 ||
         static_cast<std::size_t>(w) * static_cast<std::size_t>(h) > MaxImagePixels) {
@@ -72,6 +78,15 @@ void CopyImageRect(int source, int target, int x, int y, int w, int h)
                     from.pixels[static_cast<std::size_t>(sy * from.width + sx)];
     }
     Store(target, std::move(copy)); // source == target is fine: the copy was taken first
+}
+
+void CopyImageRect(int source, int target, int x, int y, int w, int h)
+{
+    try {
+        CopyRect(source, target, x, y, w, h);
+    } catch (const std::bad_alloc&) {
+        Forget(target);
+    }
 }
 
 void ReleaseImage(int number) { Forget(number); }

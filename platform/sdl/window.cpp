@@ -2,12 +2,14 @@
 // and its OpenGL context, and the end of the program when the display goes away
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix/quiet.h"
 #include "platform/program.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/video.h"
@@ -23,6 +25,7 @@ static struct {
     SDL_GLContext context = nullptr;
     bool cursorHidden = false;
     bool displayLost = false; // the X connection is gone: no more calls that talk to it
+    pid_t process = 0;        // the game's own; a message box runs in a process forked from it
 } Sdl;
 
 // The smallest client area the user may resize the window to.
@@ -39,10 +42,12 @@ SDL_Window* GameWindow() { return Sdl.window; }
 // connection was killed) and ends the process when it returns. Ending here instead, through
 // the final clean-up, stops and joins the music thread before anything is destroyed; the clean-up
 // makes no more X calls, and there is no mode left to restore on a server that is gone.
+// The message box's process inherits the handler and leaves quietly: the game says the line.
 static int OnDisplayLost(Display*)
 {
+    if (getpid() != Sdl.process) _exit(1);
     Sdl.displayLost = true;
-    std::fprintf(stderr, "frostrally: lost the connection to the display\n");
+    if (!ProgramEnding()) std::fprintf(stderr, "frostrally: lost the connection to the display\n");
     EndProgramWith(1);
 }
 
@@ -56,6 +61,7 @@ static void WatchForDisplayLoss()
     using IOErrorHandler = int (*)(Display*);
     using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
     auto set = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    Sdl.process = getpid();
     if (set) set(OnDisplayLost);
     dlclose(x11); // SDL still holds the library
 }
@@ -76,13 +82,24 @@ void StartVideo()
     }
     // Ctrl+C and kill end the game as usual instead of becoming close events it ignores.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The drivers SDL tries may print lines of their own as they fail (libwayland without a
+    // compositor); what failed is said here, once.
+    int saved = MuteStandardError();
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    RestoreStandardError(saved);
+    if (!started) {
         std::fprintf(stderr, "frostrally: cannot open a display: %s\n", SDL_GetError());
         EndProgramWith(1);
     }
     const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
-        if (named)
+        if (driver && asked && *asked)
+            std::fprintf(stderr,
+                         "frostrally: no display: SDL_VIDEODRIVER=%s shows nothing, and "
+                         "the game needs an X11 or Wayland desktop\n",
+                         asked);
+        else if (named)
             std::fprintf(stderr, "frostrally: no display: cannot reach the desktop at %s%s\n",
                          x && *x ? "DISPLAY=" : "WAYLAND_DISPLAY=", x && *x ? x : wayland);
         else

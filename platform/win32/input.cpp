@@ -102,6 +102,15 @@ static unsigned ReadPad(int pad)
 
 void PollPads()
 {
+    // A key held since a box closed is the box's until it is let go; a press after that, before
+    // the key's next query, counts.
+    for (int k = 0; k < VirtualKeyCount; k++) {
+        if (!Input.boxHeld[k]) continue;
+        const SHORT state = GetAsyncKeyState(KeyCodes[k]);
+        if (state & 0x8000) continue;
+        Input.boxHeld[k] = false;
+        if (state & 1) Input.wentDown[k] = true;
+    }
     if (!Input.xinputTried) LoadXInput();
     for (int pad = 0; pad < Pads; pad++) {
         const unsigned now = ReadPad(pad);
@@ -122,7 +131,6 @@ int QueryKey(VirtualKey key)
     // the previous query of that key.
     const SHORT state = GetAsyncKeyState(KeyCodes[key]);
     int result = 0;
-    // A key held since a box closed is the box's until it is let go.
     if (Input.boxHeld[key] && !(state & 0x8000)) Input.boxHeld[key] = false;
     if (!Input.boxHeld[key]) {
         if (state & 0x8000) result |= 1;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/program.h"
 #include "platform/waveout.h"
 
 constexpr std::size_t MaxName = 255;  // the longest name of a file in a folder
@@ -92,7 +93,7 @@ static void OnEndSignal(int sig)
     for (const char* part : {Tool.tool, ": ended by ", name, "\n"})
         for (const char* c = part; *c && n < sizeof line; c++)
             line[n++] = *c;
-    ssize_t written = write(STDERR_FILENO, line, n);
+    ssize_t written = write(STDERR_FILENO, line, static_cast<unsigned>(n)); // n < 160
     (void)written;
     _exit(128 + sig);
 }
@@ -171,17 +172,8 @@ static bool SameFile(const FileKey& a, const FileKey& b)
 unsigned StartTool(const char* tool)
 {
     Tool.tool = tool;
-    unsigned closed = 0;
+    unsigned closed = KeepStandardDescriptors();
 #ifndef _WIN32
-    for (int fd = 0; fd <= 2; fd++) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        closed |= 1u << fd;
-        int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (null >= 0 && null != fd) {
-            dup2(null, fd);
-            close(null);
-        }
-    }
     signal(SIGXFSZ, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = OnEndSignal;
@@ -252,9 +244,16 @@ bool OpenOutput(Output& out, const char* path)
     for (int attempt = 0; attempt < 100; ++attempt) {
         // ".NAME.PID.N.part", the name cut short where the whole would be longer than a name
         // may be
-        std::string tail = "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".part";
+        std::string tail = ".";
+        tail += std::to_string(getpid());
+        tail += '.';
+        tail += std::to_string(attempt);
+        tail += ".part";
         std::size_t room = MaxName - 1 - tail.size();
-        std::string temporary = folder + "." + name.substr(0, room) + tail;
+        std::string temporary = folder;
+        temporary += '.';
+        temporary.append(name, 0, room);
+        temporary += tail;
         int fd = open(temporary.c_str(), CreateFlags, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return Fail(out, errno);
