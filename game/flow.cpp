@@ -2,6 +2,7 @@
 // frame and one window-event step at a time
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "game/game.h"
@@ -158,11 +159,16 @@ void ShutDown()
     ReleaseEverything();
 }
 
+constexpr std::size_t ReserveBytes = 32u << 20;
+
 int RunGame(int argc, char** argv)
 {
     InitPlatform(argc, argv);
     // A picture that finds no memory is left out, and the game runs on without it; memory that
-    // runs out for anything else ends the game through the final clean-up, with one line.
+    // runs out for anything else ends the game through the final clean-up, with one line. The
+    // clean-up's own calls (the X connection, the GL driver) need some memory too: a reserve
+    // kept from the start is given back for them.
+    auto reserve = std::make_unique<char[]>(ReserveBytes);
     try {
         StartUp();
         do
@@ -174,6 +180,7 @@ int RunGame(int argc, char** argv)
             RaceFrame();
         while (!RaceDone());
     } catch (const std::bad_alloc&) {
+        reserve.reset();
         std::fprintf(stderr, "frostrally: out of memory\n");
         EndProgramWith(1);
     }
