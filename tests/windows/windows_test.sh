@@ -264,8 +264,7 @@ windowed() {
         start3.png || fail "3 did not choose the mountain"
     sleep 3
     kill -0 "$GAME_PID" 2>/dev/null || fail "the race ended by itself: the box's Escape reached it"
-    # Long enough for 10.25 s of music also behind the silence that the Windows wave output
-    # plays first under Wine.
+    # Long enough for 10.25 s of music, with time to spare for a slow start.
     xdotool keydown Up
     sleep 10
     xdotool keyup Up
