@@ -3,21 +3,12 @@
 //
 // waveOutGetPosition counts the bytes the device has played; everything behind that has been
 // taken, so the mixer may rewrite it while the device plays on.
-//
-// Under Wine (8.0, over PulseAudio) the first two seconds or so of every wave output stream are
-// not played as written: about 30 ms after the start the stream skips ahead by a tenth of a
-// second to a second, and half a second later 30 ms are lost again. A program that plays one
-// static header of music and draws nothing loses the same; the byte count meanwhile first runs
-// 100 ms ahead of the sound, then falls behind it. So under Wine the loop is preceded by two
-// seconds of silence, which the position does not count: the music starts that much later,
-// but whole.
 #include "platform/win32/system.h"
 
 #include <mmsystem.h>
 
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 #include "platform/waveout.h"
 
@@ -26,25 +17,14 @@ namespace {
 constexpr int OutputRate = 48000;
 constexpr int OutputChannels = 2;
 constexpr int BytesPerFrame = 4;
-constexpr std::uint32_t WineLeadBytes = 2 * OutputRate * BytesPerFrame;
-
-// Wine's ntdll says which Wine it is; Windows' has no such export.
-bool UnderWine()
-{
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
 
 struct WaveOutState {
     std::mutex lock; // the mixer thread asks for the position while the main thread may reset
     HWAVEOUT device = nullptr;
     WAVEHDR header{};
-    bool written = false;      // the header is prepared and queued
-    std::vector<char> silence; // the lead played before the loop, empty when there is none
-    WAVEHDR lead{};
-    std::uint32_t leadLeft = 0; // bytes of the lead the position has not yet passed
-    std::uint32_t last = 0;     // the device's byte count, as last read
-    std::uint32_t played = 0;   // bytes played since the loop was written, wraps at 2^32
+    bool written = false;     // the header is prepared and queued
+    std::uint32_t last = 0;   // the device's byte count, as last read
+    std::uint32_t played = 0; // bytes played since the loop was written, wraps at 2^32
 };
 WaveOutState WaveOut;
 
@@ -54,10 +34,6 @@ void Unwrite()
     waveOutReset(WaveOut.device);
     waveOutUnprepareHeader(WaveOut.device, &WaveOut.header, sizeof WaveOut.header);
     WaveOut.header = WAVEHDR{};
-    if (WaveOut.lead.dwFlags & WHDR_PREPARED)
-        waveOutUnprepareHeader(WaveOut.device, &WaveOut.lead, sizeof WaveOut.lead);
-    WaveOut.lead = WAVEHDR{};
-    WaveOut.leadLeft = 0;
     WaveOut.written = false;
 }
 
@@ -103,18 +79,9 @@ bool WriteWaveLoop(const void* ring, std::uint32_t bytes, std::uint32_t)
     waveOutGetPosition(WaveOut.device, &time, sizeof time);
     WaveOut.last = time.wType == TIME_BYTES ? time.u.cb : 0;
     WaveOut.played = 0;
-    if (UnderWine()) {
-        WaveOut.silence.assign(WineLeadBytes, 0);
-        WAVEHDR& lead = WaveOut.lead;
-        lead.lpData = WaveOut.silence.data();
-        lead.dwBufferLength = WineLeadBytes;
-        if (waveOutPrepareHeader(WaveOut.device, &lead, sizeof lead) == MMSYSERR_NOERROR &&
-            waveOutWrite(WaveOut.device, &lead, sizeof lead) == MMSYSERR_NOERROR)
-            WaveOut.leadLeft = WineLeadBytes;
-    }
     if (waveOutWrite(WaveOut.device, &h, sizeof h) != MMSYSERR_NOERROR) {
-        WaveOut.written = true; // for Unwrite: the lead may be queued
-        Unwrite();
+        waveOutUnprepareHeader(WaveOut.device, &h, sizeof h);
+        h = WAVEHDR{};
         return false;
     }
     WaveOut.written = true;
@@ -129,13 +96,9 @@ std::uint32_t WaveOutPosition()
     time.wType = TIME_BYTES;
     if (waveOutGetPosition(WaveOut.device, &time, sizeof time) == MMSYSERR_NOERROR &&
         time.wType == TIME_BYTES) {
-        // Differences of the device's 32-bit count, so that its wrap does not matter; the lead
-        // is not the loop's.
-        std::uint32_t step = time.u.cb - WaveOut.last;
+        // Differences of the device's 32-bit count, so that its wrap does not matter.
+        WaveOut.played += time.u.cb - WaveOut.last;
         WaveOut.last = time.u.cb;
-        const std::uint32_t inLead = step < WaveOut.leadLeft ? step : WaveOut.leadLeft;
-        WaveOut.leadLeft -= inLead;
-        WaveOut.played += step - inLead;
     }
     return WaveOut.played;
 }

@@ -226,6 +226,12 @@ windowed() {
     "$LINUX/tools/xmrender" "$SOURCE/assets/music.xm" render.wav --seconds 15 >/dev/null \
         2>xmrender.err || fail "xmrender: $(cat xmrender.err)"
     effects_reference
+    # Pictures of a standing start in each scenery, made before the recording: replay.exe plays
+    # the sound effects too.
+    for scenery in 1 2 3; do
+        wine "$WIN/tools/replay.exe" --scenery $scenery --keys keys1.txt \
+            --shot 1:start$scenery.png >/dev/null 2>&1 || fail "replay.exe's start of $scenery"
+    done
     record cap music.raw
     record fx effects.raw
     start_game
@@ -251,19 +257,16 @@ windowed() {
     press 3
     press Return
     picture race menu.png "$@" || fail "Return did not start the race"
-    # The engine idles for a while, then Up drives the car for 8 s. Standing at the start, the
+    # The engine idles for a while, then Up drives the car for 10 s. Standing at the start, the
     # race shows the mountain.
     shot standing.png
-    for scenery in 1 2 3; do
-        wine "$WIN/tools/replay.exe" --scenery $scenery --keys keys1.txt \
-            --shot 1:start$scenery.png >/dev/null 2>&1 || fail "replay.exe's start of $scenery"
-    done
     "$py" "$SOURCE/tests/windows/picture.py" scenery standing.png "$@" 3 start1.png start2.png \
         start3.png || fail "3 did not choose the mountain"
     sleep 3
     kill -0 "$GAME_PID" 2>/dev/null || fail "the race ended by itself: the box's Escape reached it"
+    # Long enough for 10.25 s of music, with time to spare for a slow start.
     xdotool keydown Up
-    sleep 8
+    sleep 10
     xdotool keyup Up
     kill -0 "$GAME_PID" 2>/dev/null || fail "the race ended before Escape"
     finish "the windowed race"
