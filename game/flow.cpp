@@ -168,7 +168,7 @@ int RunGame(int argc, char** argv)
     // runs out for anything else ends the game through the final clean-up, with one line. The
     // clean-up's own calls (the X connection, the GL driver) need some memory too: a reserve
     // kept from the start is given back for them.
-    auto reserve = std::make_unique<char[]>(ReserveBytes);
+    auto reserve = std::make_unique_for_overwrite<char[]>(ReserveBytes);
     try {
         StartUp();
         do

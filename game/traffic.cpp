@@ -4,15 +4,16 @@
 
 void MoveTraffic()
 {
-    // Records are read through TrackAt (all zero before the track exists); a trackLength beyond
-    // the array is held to it, so the records written, i and i + 1, are always inside.
+    // Nothing moves before the track exists; a trackLength beyond the array is held to it, so the
+    // records read and written, i and i + 1, are always inside.
+    if (!Track) return;
     int end = Game.trackLength < TrackCapacity ? Game.trackLength : TrackCapacity;
     // Upward on purpose: a car handed over to i + 1 is met again in this same call and advanced
     // once more, so it enters each record at trafficPos = its speed and the rest of the step
     // beyond 300 is dropped.
     for (int i = 1; i <= end - 1; ++i) {
-        if (TrackAt(i).trafficFlag != TrafficCarHere) continue;
         TrackSegment& t = Track[i];
+        if (t.trafficFlag != TrafficCarHere) continue;
         t.trafficPos = static_cast<float>(double(t.trafficPos) + double(t.trafficSpeed));
         if (t.trafficPos < float(SegmentLength)) continue;
         if (i + 1 < end) {

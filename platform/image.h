@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Decodes a BMP picture (4, 8 or 24 bits per pixel) into image `number`, replacing any image of
+// Decodes a BMP picture (1, 4, 8, 24 or 32 bits per pixel) into image `number`, replacing any image of
 // that number. A picture that does not decode, or finds no memory, leaves no image of that
 // number (the same for CopyImageRect's target).
 void DecodeBitmap(int number, const void* bmp, std::size_t size);

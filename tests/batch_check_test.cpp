@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/placement.h"
-#include "platform/program.h"
-#include "platform/scripted/script.h"
+#include "tests/helpers/random_scene.h"
 
 namespace {
 
@@ -19,19 +17,7 @@ constexpr int Height = 4200;
 
 class TallPicture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static char name[] = "batch_check_test";
-        static char* argv[] = {name, nullptr};
-        // putenv, which both editions' C libraries have (setenv is POSIX only).
-        static char check[] = "FROSTRALLY_CHECK_BATCH=1";
-        putenv(check);
-        InitPlatform(1, argv);
-        ScriptAnswerYes(false);
-        InitEngine();
-        OpenDisplay(Width, Height, "t");
-        SetClearColor(0, 0, 0, 1);
-    }
+    static void SetUpTestSuite() { OpenSceneDisplay("batch_check_test", Width, Height, true); }
     static void TearDownTestSuite() { CloseDisplay(); }
 };
 

@@ -5,13 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "engine/engine.h"
-#include "platform/program.h"
-#include "platform/scripted/script.h"
 #include "tests/helpers/random_scene.h"
 #include "tests/helpers/rgb_frame.h"
 
@@ -19,16 +15,7 @@ namespace {
 
 TEST(BatchScenes, BatchedAsOneByOne)
 {
-    static char name[] = "batch_scenes_test";
-    static char* argv[] = {name, nullptr};
-    // putenv, which both editions' C libraries have (setenv is POSIX only).
-    static char check[] = "FROSTRALLY_CHECK_BATCH=1";
-    putenv(check);
-    InitPlatform(1, argv);
-    ScriptAnswerYes(false);
-    InitEngine();
-    OpenDisplay(SceneWidth, SceneHeight, "t");
-    SetClearColor(0, 0, 0, 1);
+    OpenSceneDisplay("batch_scenes_test", SceneWidth, SceneHeight, true);
     // Every other texel see-through, and one texture solid.
     const TextureHandle textures[2] = {PatternTexture([](int x, int y) {
                                            return (x + y) % 2 ? Rgb{255, 255, 255} : Rgb{0, 0, 0};

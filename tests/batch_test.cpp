@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "platform/program.h"
-#include "platform/scripted/script.h"
 #include "tests/helpers/random_scene.h"
 #include "tests/helpers/rgb_frame.h"
 
@@ -55,12 +53,7 @@ std::vector<ScenePrimitive> Scene(unsigned seed, bool tower)
 
 TEST(Batch, PiledUpPrimitivesKeepEveryPixel)
 {
-    static char name[] = "batch_test";
-    static char* argv[] = {name, nullptr};
-    InitPlatform(1, argv);
-    ScriptAnswerYes(false);
-    OpenReadBackDisplay();
-    SetClearColor(0, 0, 0, 1);
+    OpenSceneDisplay("batch_test", 800, 600, false);
     // Half the texels see-through, so sprites cover only part of their square.
     const TextureHandle sprite[2] = {PatternTexture([](int x, int y) {
                                          return (x + y) % 2 ? Rgb{200, 100, 50} : Rgb{0, 0, 0};

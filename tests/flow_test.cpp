@@ -148,13 +148,12 @@ TEST_F(Flow, OnlyEscapeHeldIntoTheRaceEndsItsFirstFrame)
         const char* what;
         std::vector<std::uint32_t> menu; // keys held in each menu frame before 3 and Return
         bool tapped;                     // Escape also tapped between the last two menu frames
-        bool heldIntoRace;
-        bool raceDone;
+        bool heldIntoRace;               // and so ends it on its first frame
     } cases[] = {
-        {"pressed and released in the menu", {Bit(KeyEscape), 0}, false, false, false},
-        {"tapped in the menu", {0}, true, false, false},
-        {"pressed with Return", {}, false, false, false},
-        {"held through the menu into the race", {Bit(KeyEscape)}, false, true, true},
+        {"pressed and released in the menu", {Bit(KeyEscape), 0}, false, false},
+        {"tapped in the menu", {0}, true, false},
+        {"pressed with Return", {}, false, false},
+        {"held through the menu into the race", {Bit(KeyEscape)}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,8 +175,8 @@ TEST_F(Flow, OnlyEscapeHeldIntoTheRaceEndsItsFirstFrame)
         SetUpScenery();
         StartRace();
         RaceFrame();
-        EXPECT_EQ(RaceDone(), c.raceDone);
-        if (!c.raceDone) {
+        EXPECT_EQ(RaceDone(), c.heldIntoRace);
+        if (!c.heldIntoRace) {
             RaceFrame();
             EXPECT_FALSE(RaceDone());
         }

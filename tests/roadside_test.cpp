@@ -436,7 +436,6 @@ TEST_F(Roadside, TrafficCarMovesSteadilyAlongTheRoad)
         testing::Message series;
         for (int r : rows)
             series << ' ' << r;
-        std::printf("traffic car's lowest rows, %s:%s\n", c.what, series.GetString().c_str());
         int shown = 0;
         for (std::size_t f = 1; f < rows.size(); ++f) {
             if (rows[f] < 0 || rows[f - 1] < 0) continue;

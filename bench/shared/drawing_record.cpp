@@ -42,6 +42,15 @@ void Place(RecordedPrimitive& p, int i, float x, float y)
     Apply(x, y, p.corner[i]);
 }
 
+// The four corners of the w x h rectangle at (x, y), clockwise from the top left.
+void PlaceRectangle(RecordedPrimitive& p, float x, float y, float w, float h)
+{
+    Place(p, 0, x, y);
+    Place(p, 1, x + w, y);
+    Place(p, 2, x + w, y + h);
+    Place(p, 3, x, y + h);
+}
+
 RecordedPrimitive Start(RecordedPrimitive::Kind kind, float r, float g, float b, float a)
 {
     RecordedPrimitive p{};
@@ -176,20 +185,14 @@ void Watcher(const DrawingCall& call)
         }
         RecordedPrimitive p = Start(RecordedPrimitive::Sprite, c[0], c[1], c[2], c[3]);
         p.texture = call.texture;
-        Place(p, 0, call.x, call.y);
-        Place(p, 1, call.x + call.w, call.y);
-        Place(p, 2, call.x + call.w, call.y + call.h);
-        Place(p, 3, call.x, call.y + call.h);
+        PlaceRectangle(p, call.x, call.y, call.w, call.h);
         Record(std::move(p));
         return;
     }
     case DrawingCall::Box: {
         if (!recording) return;
         RecordedPrimitive p = Start(RecordedPrimitive::Box, c[0], c[1], c[2], c[3]);
-        Place(p, 0, call.x, call.y);
-        Place(p, 1, call.x + call.w, call.y);
-        Place(p, 2, call.x + call.w, call.y + call.h);
-        Place(p, 3, call.x, call.y + call.h);
+        PlaceRectangle(p, call.x, call.y, call.w, call.h);
         Record(std::move(p));
         return;
     }

@@ -48,7 +48,7 @@ void DecodeBitmap(int number, const void* bmp, std::size_t size)
         if (ReadBmp(static_cast<const std::uint8_t*>(bmp), size, &image))
             Store(number, std::move(image));
     } catch (const std::bad_alloc&) {
-        Forget(number);
+        // No memory for the picture: it stays forgotten.
     }
 }
 

@@ -72,3 +72,9 @@ void PaceFrame()
 }
 
 Pacing CurrentPacing() { return Pace.pacing; }
+
+void PresentPaced(const PacerHooks* hooks)
+{
+    if (CurrentPacing() == PaceUnknown) StartPacing(hooks, false);
+    PaceFrame();
+}

@@ -24,4 +24,7 @@ constexpr double MinVsyncFrame = 0.014;
 void StartPacing(const PacerHooks* hooks, bool sixtyHertz);
 // Presents the back buffer and waits as the pacing wants.
 void PaceFrame();
+// PaceFrame for a back end's PresentFrame: where no context came about (nothing chose a pacing),
+// the drawing shows nothing but the game still runs at its pace, by the frame timer on `hooks`.
+void PresentPaced(const PacerHooks* hooks);
 Pacing CurrentPacing();

@@ -1,5 +1,7 @@
 // wavefile.cpp -- the WAV file format: reading PCM images for the sound facility and writing
 // the header of a file in the wave output's format
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/common/wavefile.h"
@@ -100,7 +102,7 @@ std::size_t QuietStartFrame(const WaveImage& image)
         for (int c = 0; c < image.channels; ++c) {
             const std::uint8_t* s = image.samples + f * frameBytes + c * width;
             const int v = width == 1 ? (s[0] - 128) * 256 : static_cast<std::int16_t>(ReadLE16(s));
-            loudest = v < 0 ? (-v > loudest ? -v : loudest) : (v > loudest ? v : loudest);
+            loudest = std::max(loudest, std::abs(v));
         }
         if (loudest <= Quiet) return f;
         if (loudest < least) {

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "platform/posix/quiet.h"
 #include "platform/scripted/offscreen.h"
 #include "platform/sdl/sdl_video.h"
 
@@ -22,12 +21,9 @@ static bool StartVideo()
     // Ctrl+C and kill end a scripted run (a replay, a test) instead of becoming quit events that
     // nothing here reads.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // A driver chosen through SDL_VIDEODRIVER (wayland without a compositor) may print lines of
-    // its own while it fails: the reason is said once, by OffscreenFailed.
-    int saved = MuteStandardError();
-    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    RestoreStandardError(saved);
-    if (!started) {
+    // A driver chosen through SDL_VIDEODRIVER may fail noisily: the reason is said once, by
+    // OffscreenFailed.
+    if (!InitVideoQuietly()) {
         OffscreenFailed(std::string("no offscreen video: ") + SDL_GetError());
         return false;
     }

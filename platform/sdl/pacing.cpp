@@ -42,10 +42,7 @@ void ChoosePacing()
 
 void PresentFrame()
 {
-    if (!GameWindow()) return;
-    // No context came about: the drawing shows nothing, but the game still runs at its pace.
-    if (CurrentPacing() == PaceUnknown) StartPacing(&SdlHooks, false);
-    PaceFrame();
+    if (GameWindow()) PresentPaced(&SdlHooks);
 }
 
 double StepClockSeconds() { return Now(); }

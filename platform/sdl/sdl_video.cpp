@@ -1,6 +1,8 @@
 // sdl_video.cpp -- the GL attributes and the event reading both window back ends share
 #include "platform/sdl/sdl_video.h"
 
+#include "platform/posix/quiet.h"
+
 void SetGLAttributes()
 {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -8,6 +10,14 @@ void SetGLAttributes()
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+}
+
+bool InitVideoQuietly()
+{
+    int saved = MuteStandardError();
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    RestoreStandardError(saved);
+    return started;
 }
 
 AppEvent ClassifyEvent(const SDL_Event& event)

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/quiet.h"
+#include "platform/common/windowsize.h"
 #include "platform/program.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/video.h"
@@ -27,10 +27,6 @@ static struct {
     bool displayLost = false; // the X connection is gone: no more calls that talk to it
     pid_t process = 0;        // the game's own; a message box runs in a process forked from it
 } Sdl;
-
-// The smallest client area the user may resize the window to.
-constexpr int MinimumWidth = 160;
-constexpr int MinimumHeight = 120;
 
 bool VideoUp() { return Sdl.videoUp; }
 SDL_Window* GameWindow() { return Sdl.window; }
@@ -82,12 +78,7 @@ void StartVideo()
     }
     // Ctrl+C and kill end the game as usual instead of becoming close events it ignores.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The drivers SDL tries may print lines of their own as they fail (libwayland without a
-    // compositor); what failed is said here, once.
-    int saved = MuteStandardError();
-    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    RestoreStandardError(saved);
-    if (!started) {
+    if (!InitVideoQuietly()) {
         std::fprintf(stderr, "frostrally: cannot open a display: %s\n", SDL_GetError());
         EndProgramWith(1);
     }
@@ -231,14 +222,8 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
         h = desktop.h;
     }
     SDL_Rect usable{};
-    if (style == WindowCaptioned && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 &&
-        usable.h > 0 && (usable.w < width || usable.h < height)) {
-        // Shrunk to fit a small screen, in the picture's proportions.
-        double scale =
-            std::min(static_cast<double>(usable.w) / width, static_cast<double>(usable.h) / height);
-        w = std::max(MinimumWidth, static_cast<int>(width * scale));
-        h = std::max(MinimumHeight, static_cast<int>(height * scale));
-    }
+    if (style == WindowCaptioned && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        FitToUsable(width, height, usable.w, usable.h, &w, &h);
     Sdl.window = SDL_CreateWindow(title ? title : "", x, y, w, h, flags);
     if (!Sdl.window) {
         // Typically a screen without OpenGL (no GLX, or only an 8-bit visual).

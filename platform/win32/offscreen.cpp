@@ -2,7 +2,6 @@
 // shown, with a pixel format and a WGL context of its own
 #include "platform/win32/system.h"
 
-#include <cstdio>
 #include <string>
 
 #include "platform/scripted/offscreen.h"

@@ -39,7 +39,8 @@ using SwapInterval = BOOL(WINAPI*)(int);
 
 static bool SetSwapInterval(int n)
 {
-    static auto set = reinterpret_cast<SwapInterval>(GLFunction("wglSwapIntervalEXT"));
+    // Looked up each time: the pacing is chosen rarely, and always in the context current then.
+    auto set = reinterpret_cast<SwapInterval>(GLFunction("wglSwapIntervalEXT"));
     return set && set(n);
 }
 
@@ -60,10 +61,7 @@ void ChoosePacing()
 
 void PresentFrame()
 {
-    if (!GameWindow()) return;
-    // No context came about: the drawing shows nothing, but the game still runs at its pace.
-    if (CurrentPacing() == PaceUnknown) StartPacing(&WinHooks, false);
-    PaceFrame();
+    if (GameWindow()) PresentPaced(&WinHooks);
 }
 
 double StepClockSeconds() { return Now(); }

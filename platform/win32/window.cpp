@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/common/windowsize.h"
 #include "platform/program.h"
 #include "platform/win32/video.h"
 #include "platform/win32/wgl.h"
@@ -23,9 +24,6 @@ static struct {
 } Win;
 
 constexpr const char* WindowClass = "frostrally";
-// The smallest client area the user may resize the window to.
-constexpr int MinimumWidth = 160;
-constexpr int MinimumHeight = 120;
 constexpr DWORD CaptionedStyle = WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX;
 constexpr DWORD FullscreenStyle = WS_POPUP;
 
@@ -163,13 +161,7 @@ bool OpenAppWindow(int number, const char* title, int width, int height, WindowS
         AdjustWindowRectEx(&frame, windowStyle, FALSE, 0);
         const int usableW = (work.right - work.left) - (frame.right - frame.left);
         const int usableH = (work.bottom - work.top) - (frame.bottom - frame.top);
-        if (usableW > 0 && usableH > 0 && (usableW < width || usableH < height)) {
-            // Shrunk to fit a small screen, in the picture's proportions.
-            double scale = std::min(static_cast<double>(usableW) / width,
-                                    static_cast<double>(usableH) / height);
-            w = std::max(MinimumWidth, static_cast<int>(width * scale));
-            h = std::max(MinimumHeight, static_cast<int>(height * scale));
-        }
+        FitToUsable(width, height, usableW, usableH, &w, &h);
         RECT r{0, 0, w, h};
         AdjustWindowRectEx(&r, windowStyle, FALSE, 0);
         w = r.right - r.left;

@@ -2,8 +2,25 @@
 #include "tests/helpers/random_scene.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
+
+#include "platform/program.h"
+#include "platform/scripted/script.h"
+
+void OpenSceneDisplay(const char* program, int width, int height, bool checkBatch)
+{
+    static char* argv[] = {const_cast<char*>(program), nullptr};
+    // putenv, which both editions' C libraries have (setenv is POSIX only).
+    static char check[] = "FROSTRALLY_CHECK_BATCH=1";
+    if (checkBatch) putenv(check);
+    InitPlatform(1, argv);
+    ScriptAnswerYes(false);
+    InitEngine();
+    OpenDisplay(width, height, "t");
+    SetClearColor(0, 0, 0, 1);
+}
 
 std::vector<ScenePrimitive> RandomScene(std::uint32_t seed, int width, int height)
 {

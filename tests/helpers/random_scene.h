@@ -30,6 +30,11 @@ std::vector<ScenePrimitive> RandomScene(std::uint32_t seed, int width, int heigh
 constexpr int SceneWidth = 96;
 constexpr int SceneHeight = 64;
 
+// Opens the scripted display, width x height, cleared to black, for a test program named
+// `program` (a string that lives as long as the program); with `checkBatch` the engine draws
+// every batch both ways as well and stops at the first differing pixel.
+void OpenSceneDisplay(const char* program, int width, int height, bool checkBatch);
+
 // Draws the scene with the engine's calls; a sprite takes textures[texture].
 void DrawScene(const std::vector<ScenePrimitive>& scene, const TextureHandle textures[2]);
 // The width x height pixels at the top left (4 bytes each, top row first) after the scene on a

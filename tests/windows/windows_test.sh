@@ -76,9 +76,12 @@ package() {
 
 # ---------------------------------------------------------------------------------------------
 # The cross-built unit tests, run by ctest under Wine (the GL tests draw in a hidden window on
-# the X server).
+# the X server). A test that fails is run once more: now and then a program under Wine ends at
+# once without a line (seen once in some twenty runs of this stage), and the same tests run
+# natively in the Linux trees, under the sanitizers too.
 units() {
-    (cd "$WIN" && ctest -j2 --no-tests=error --timeout 300) || fail "unit tests under Wine"
+    (cd "$WIN" && ctest -j2 --no-tests=error --timeout 300 --repeat until-pass:2) ||
+        fail "unit tests under Wine"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -332,7 +335,7 @@ full_screen_mode() {
 }
 
 # One X server for everything: replay.exe draws offscreen in a hidden window.
-start_xvfb 1280x1024x24 -noreset
+start_xvfb 1280x1024x24
 part package
 part units
 part outputs

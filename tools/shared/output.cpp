@@ -284,16 +284,18 @@ bool WriteOutput(Output& out, const void* data, std::size_t bytes)
 bool WriteOutputWavHeader(Output& out, std::uint64_t frames)
 {
     if (!out.file || out.error) return false;
-    if (frames > (UINT32_MAX - 36) / 4) return Fail(out, EFBIG);
     std::uint8_t header[WaveFileHeaderBytes];
-    MakeWaveFileHeader(static_cast<std::uint32_t>(frames), header);
     if (out.stream) {
-        // Written once, before the samples: the sizes are not known yet, and stay open.
+        // Written once, before the samples: the sizes are not known yet, and stay open, so a
+        // stream has no 4 GB bound.
         if (out.written > 0) return true;
+        MakeWaveFileHeader(0, header);
         std::memset(header + 4, 0xFF, 4);
         std::memset(header + 40, 0xFF, 4);
         return WriteOutput(out, header, sizeof header);
     }
+    if (frames > (UINT32_MAX - 36) / 4) return Fail(out, EFBIG);
+    MakeWaveFileHeader(static_cast<std::uint32_t>(frames), header);
     long at = std::ftell(out.file);
     if (at < 0 || std::fseek(out.file, 0, SEEK_SET) != 0) return Fail(out, errno);
     if (!WriteOutput(out, header, sizeof header)) return false;
